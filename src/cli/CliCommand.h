@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace zefra::cli {
+
+// Exit codes of zefra-cli.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // the file is invalid or the operation failed
+constexpr int kExitUsage = 2;
+
+// A subcommand: Setup adds it to the parser and returns the action to run when it was chosen.
+struct CliCommand {
+  std::string name;
+  std::function<std::function<int()>(CLI::App& app)> setup;
+};
+
+// Each command file registers its command with a static Registrar.
+std::vector<CliCommand>& Commands();
+struct Registrar {
+  explicit Registrar(CliCommand command) { Commands().push_back(std::move(command)); }
+};
+
+// Runs zefra-cli with the given arguments; returns the exit code.
+int RunCli(int argc, char** argv);
+
+}  // namespace zefra::cli

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zefra {
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgIcon { None, Exclamation, Question, Information, Stop };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
+
+// The one way the engine reaches the person. The GUI implements it with widgets, zefra-cli
+// with the console, the tests with a scripted fake that records every box.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // A modal message box. Caption "Zefra" with the exclamation icon is the standard box.
+  virtual MsgAnswer MessageBox(const std::string& text, const std::string& caption,
+                               MsgButtons buttons, MsgIcon icon) = 0;
+
+  // The results log: store the line in the document's log, show it, dispatch pending events.
+  virtual void AppendLogLine(const std::string& line) = 0;
+  virtual void ShowStatusText(const std::string& text) = 0;
+  virtual void UpdateStatusLine() = 0;
+
+  // Dispatch every pending event of the front end, then return.
+  virtual void PumpWaitingMessages() = 0;
+  // Sleep until the front end has events, the descriptor (when >= 0) is readable, or
+  // timeoutMs has passed, whichever comes first. Never dispatches by itself.
+  virtual void WaitForEvents(int fd, uint32_t timeoutMs) = 0;
+
+  // The progress window. Create returns false when the window cannot be shown; while it does
+  // not exist the other operations do nothing.
+  virtual bool ProgressCreate(const std::string& caption) = 0;
+  virtual void ProgressSetStatus(const std::string& text) = 0;
+  virtual void ProgressSetRange(int lower, int upper) = 0;
+  virtual void ProgressSetPosition(int pos) = 0;
+  virtual void ProgressSetPercentText(const std::string& text) = 0;
+  virtual void ProgressDestroy() = 0;
+
+  // The "Getting System Configuration..." notice shown while ports are probed.
+  virtual bool ProbingNoticeCreate() = 0;
+  virtual void ProbingNoticeDestroy() = 0;
+
+  // The modem choice of the upgrade run: a list of labels, one preselected. Returns false on
+  // Cancel; otherwise stores the chosen label and its index.
+  virtual bool ChooseModem(const std::string& caption, const std::string& prompt,
+                           const std::vector<std::string>& labels, std::string& chosen,
+                           int& chosenIndex) = 0;
+
+  virtual void SetWaitCursor(bool wait) = 0;
+};
+
+// The program's standard message box: caption "Zefra", exclamation icon, OK.
+inline void StandardMessage(FrontEnd& ui, const std::string& text) {
+  ui.MessageBox(text, "Zefra", MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+}  // namespace zefra

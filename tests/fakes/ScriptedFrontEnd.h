@@ -1,0 +1,76 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FakeClock.h"
+#include "package/ZefraDoc.h"
+#include "run/FrontEnd.h"
+
+namespace zefra::test {
+
+// A front end for tests: records every box, log line and status text, answers boxes from a
+// script (Yes/OK when the script is empty), and turns waits into virtual time.
+class ScriptedFrontEnd : public FrontEnd {
+ public:
+  struct Box {
+    std::string text, caption;
+    MsgButtons buttons;
+    MsgIcon icon;
+  };
+
+  ScriptedFrontEnd(CZefraDoc& doc, FakeClock& clock) : doc_(doc), clock_(clock) {}
+
+  // Script.
+  std::deque<MsgAnswer> answers;             // next answers to boxes
+  std::function<void()> onPump;              // runs inside every pump (e.g. a close request)
+  bool progressCreateFails = false;
+  bool chooseModemCancels = false;
+  int chooseModemIndex = -1;                 // -1: keep the preselected label
+
+  // Record.
+  std::vector<Box> boxes;
+  std::vector<std::string> logLines;
+  std::vector<std::string> statusTexts;
+  int pumps = 0;
+  int statusUpdates = 0;
+  bool progressOpen = false;
+  std::string progressCaption, progressStatus, progressPercent;
+  int progressLower = 0, progressUpper = 0, progressPos = 0;
+  std::vector<std::string> progressStatuses;
+  int probingNotices = 0;
+  bool probingNoticeOpen = false;
+  std::vector<std::string> modemChoices;     // labels offered at the last choice
+  std::string chooseCaption, choosePrompt;
+
+  MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                       MsgIcon icon) override;
+  void AppendLogLine(const std::string& line) override;
+  void ShowStatusText(const std::string& text) override { statusTexts.push_back(text); }
+  void UpdateStatusLine() override { ++statusUpdates; }
+  void PumpWaitingMessages() override;
+  void WaitForEvents(int fd, uint32_t timeoutMs) override;
+  bool ProgressCreate(const std::string& caption) override;
+  void ProgressSetStatus(const std::string& text) override;
+  void ProgressSetRange(int lower, int upper) override;
+  void ProgressSetPosition(int pos) override;
+  void ProgressSetPercentText(const std::string& text) override;
+  void ProgressDestroy() override { progressOpen = false; }
+  bool ProbingNoticeCreate() override;
+  void ProbingNoticeDestroy() override { probingNoticeOpen = false; }
+  bool ChooseModem(const std::string& caption, const std::string& prompt,
+                   const std::vector<std::string>& labels, std::string& chosen,
+                   int& chosenIndex) override;
+  void SetWaitCursor(bool) override {}
+
+  // Convenience for assertions.
+  std::vector<std::string> BoxTexts() const;
+  bool Logged(const std::string& line) const;
+
+ private:
+  CZefraDoc& doc_;
+  FakeClock& clock_;
+};
+
+}  // namespace zefra::test
