@@ -59,7 +59,9 @@ void ScriptedFrontEnd::ProgressSetPosition(int pos) {
 }
 
 void ScriptedFrontEnd::ProgressSetPercentText(const std::string& text) {
-  if (progressOpen) progressPercent = text;
+  if (!progressOpen) return;
+  progressPercent = text;
+  progressPercentTexts.push_back(text);
 }
 
 bool ScriptedFrontEnd::ProbingNoticeCreate() {

@@ -39,6 +39,8 @@ class ScriptedFrontEnd : public FrontEnd {
   std::string progressCaption, progressStatus, progressPercent;
   int progressLower = 0, progressUpper = 0, progressPos = 0;
   std::vector<std::string> progressStatuses;
+  std::vector<std::string> progressPercentTexts;  // every percentage text set, in order
+  int progressDestroys = 0;
   int probingNotices = 0;
   bool probingNoticeOpen = false;
   std::vector<std::string> modemChoices;     // labels offered at the last choice
@@ -56,7 +58,10 @@ class ScriptedFrontEnd : public FrontEnd {
   void ProgressSetRange(int lower, int upper) override;
   void ProgressSetPosition(int pos) override;
   void ProgressSetPercentText(const std::string& text) override;
-  void ProgressDestroy() override { progressOpen = false; }
+  void ProgressDestroy() override {
+    progressOpen = false;
+    ++progressDestroys;
+  }
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override { probingNoticeOpen = false; }
   bool ChooseModem(const std::string& caption, const std::string& prompt,
