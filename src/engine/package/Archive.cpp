@@ -1,0 +1,306 @@
+#include "package/Archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace zefra {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kStreamBuffer = 64 * 1024;
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  if (ec) return path;
+  return p.lexically_normal().string();
+}
+
+// Writes go to the file a symbolic link names, not over the link.
+std::string StoreTarget(const std::string& absolutePath) {
+  std::error_code ec;
+  if (fs::is_symlink(absolutePath, ec)) {
+    fs::path real = fs::weakly_canonical(absolutePath, ec);
+    if (!ec) return real.string();
+  }
+  return absolutePath;
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// UTF-16 units to 8-bit characters: U+0000..U+00FF map to their byte, anything else
+// (a surrogate pair counting once) to '?'.
+std::string NarrowUtf16(const std::string& units) {
+  std::string out;
+  out.reserve(units.size() / 2);
+  for (size_t i = 0; i + 1 < units.size(); i += 2) {
+    unsigned u = static_cast<uint8_t>(units[i]) | (static_cast<uint8_t>(units[i + 1]) << 8);
+    if (u <= 0xFF) {
+      out.push_back(static_cast<char>(u));
+      continue;
+    }
+    out.push_back('?');
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < units.size()) {
+      unsigned next =
+          static_cast<uint8_t>(units[i + 2]) | (static_cast<uint8_t>(units[i + 3]) << 8);
+      if (next >= 0xDC00 && next <= 0xDFFF) i += 2;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(AbsolutePath(path)) {
+  if (mode_ == Mode::Load) {
+    file_ = std::fopen(path_.c_str(), "rb");
+    if (!file_) {
+      openErrno_ = errno;
+      return;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+      openErrno_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      std::fclose(file_);
+      file_ = nullptr;
+      return;
+    }
+    length_ = static_cast<uint64_t>(st.st_size);
+    std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+    return;
+  }
+
+  std::string target = StoreTarget(path_);
+  fs::path t(target);
+  std::string pattern =
+      (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    openErrno_ = errno;
+    return;
+  }
+  tempPath_ = pattern;
+  // The new file takes the permissions the target has, or those a newly created file gets.
+  struct stat st {};
+  mode_t perms = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777)
+                                                    : (0666 & ~CurrentUmask());
+  ::fchmod(fd, perms);
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    openErrno_ = errno;
+    ::close(fd);
+    Discard();
+    return;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+}
+
+Archive::~Archive() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (mode_ == Mode::Store && !committed_) Discard();
+}
+
+void Archive::Discard() {
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+}
+
+bool Archive::Fail(ArchiveError error, int err) {
+  if (error_ == ArchiveError::None) {
+    error_ = error;
+    errorErrno_ = err;
+  }
+  return false;
+}
+
+size_t Archive::Read(void* buffer, size_t count) {
+  if (!file_ || mode_ != Mode::Load || Failed() || count == 0) return 0;
+  if (count == 1) {
+    // The marker scan reads byte by byte; spare it a locked call per byte.
+    int c = getc_unlocked(file_);
+    if (c == EOF) {
+      if (std::ferror(file_)) Fail(ArchiveError::ReadFailed, errno);
+      return 0;
+    }
+    *static_cast<uint8_t*>(buffer) = static_cast<uint8_t>(c);
+    ++position_;
+    return 1;
+  }
+  size_t n = std::fread(buffer, 1, count, file_);
+  position_ += n;
+  if (n < count && std::ferror(file_)) Fail(ArchiveError::ReadFailed, errno);
+  return n;
+}
+
+bool Archive::ReadExact(void* buffer, size_t count) {
+  if (Failed()) return false;
+  if (Read(buffer, count) != count) {
+    return Failed() ? false : Fail(ArchiveError::EndOfFile, 0);
+  }
+  return true;
+}
+
+bool Archive::Write(const void* buffer, size_t count) {
+  if (Failed()) return false;
+  if (!file_ || mode_ != Mode::Store) return Fail(ArchiveError::WriteFailed, EBADF);
+  if (count == 0) return true;
+  size_t n = std::fwrite(buffer, 1, count, file_);
+  position_ += n;
+  if (position_ > length_) length_ = position_;
+  if (n != count) return Fail(ArchiveError::WriteFailed, errno ? errno : EIO);
+  return true;
+}
+
+bool Archive::ReadByte(uint8_t& value) { return ReadExact(&value, 1); }
+
+bool Archive::ReadNumber(uint32_t& value) {
+  uint8_t b[4];
+  if (!ReadExact(b, 4)) return false;
+  value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+bool Archive::WriteNumber(uint32_t value) {
+  uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                  static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  return Write(b, 4);
+}
+
+bool Archive::ReadLength(uint64_t& length, bool& utf16) {
+  utf16 = false;
+  uint8_t b;
+  uint8_t w[2];
+  if (!ReadByte(b)) return false;
+  if (b < 0xFF) {
+    length = b;
+    return true;
+  }
+  if (!ReadExact(w, 2)) return false;
+  unsigned word = w[0] | (w[1] << 8);
+  if (word == 0xFFFE) {
+    // UTF-16 follows; a second prefix counts its units.
+    utf16 = true;
+    if (!ReadByte(b)) return false;
+    if (b < 0xFF) {
+      length = b;
+      return true;
+    }
+    if (!ReadExact(w, 2)) return false;
+    word = w[0] | (w[1] << 8);
+  }
+  if (word < 0xFFFF) {
+    length = word;
+    return true;
+  }
+  uint32_t n;
+  if (!ReadNumber(n)) return false;
+  length = n;
+  return true;
+}
+
+bool Archive::ReadString(std::string& value) {
+  uint64_t length = 0;
+  bool utf16 = false;
+  if (!ReadLength(length, utf16)) return false;
+  uint64_t bytes = utf16 ? length * 2 : length;
+  // Checked before allocating: a damaged prefix must not ask for gigabytes.
+  if (bytes > Remaining()) return Fail(ArchiveError::EndOfFile, 0);
+  std::string raw(static_cast<size_t>(bytes), '\0');
+  if (!ReadExact(raw.data(), raw.size())) return false;
+  value = utf16 ? NarrowUtf16(raw) : std::move(raw);
+  return true;
+}
+
+bool Archive::WriteString(const std::string& value) {
+  const uint64_t n = value.size();
+  uint8_t prefix[7];
+  size_t len = 0;
+  if (n < 0xFF) {
+    prefix[len++] = static_cast<uint8_t>(n);
+  } else if (n < 0xFFFE) {
+    prefix[len++] = 0xFF;
+    prefix[len++] = static_cast<uint8_t>(n);
+    prefix[len++] = static_cast<uint8_t>(n >> 8);
+  } else if (n <= 0xFFFFFFFFull) {
+    prefix[len++] = 0xFF;
+    prefix[len++] = 0xFF;
+    prefix[len++] = 0xFF;
+    for (int i = 0; i < 4; ++i) prefix[len++] = static_cast<uint8_t>(n >> (8 * i));
+  } else {
+    return Fail(ArchiveError::WriteFailed, EFBIG);
+  }
+  return Write(prefix, len) && Write(value.data(), value.size());
+}
+
+bool Archive::Seek(uint64_t position) {
+  if (!file_ || mode_ != Mode::Load || Failed()) return false;
+  if (position > length_) return false;
+  if (::fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) {
+    return Fail(ArchiveError::ReadFailed, errno);
+  }
+  position_ = position;
+  return true;
+}
+
+bool Archive::SetFileMode(unsigned mode) {
+  if (mode_ != Mode::Store || !file_) return false;
+  return ::fchmod(::fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool Archive::Commit() {
+  if (mode_ != Mode::Store || !file_ || committed_) return false;
+  if (Failed()) return false;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  bool ok = std::fflush(f) == 0;
+  int err = errno;
+  if (ok && ::fsync(::fileno(f)) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) return Fail(ArchiveError::WriteFailed, err ? err : EIO);
+  std::string target = StoreTarget(path_);
+  if (::rename(tempPath_.c_str(), target.c_str()) != 0) {
+    return Fail(ArchiveError::WriteFailed, errno);
+  }
+  tempPath_.clear();
+  committed_ = true;
+  int dir = ::open(fs::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+std::string DescribeArchiveError(const Archive& ar) {
+  switch (ar.GetError()) {
+    case ArchiveError::None:
+      return "no error";
+    case ArchiveError::EndOfFile:
+      return "unexpected end of file";
+    case ArchiveError::ReadFailed:
+    case ArchiveError::WriteFailed:
+      return std::strerror(ar.ErrorErrno());
+  }
+  return "unknown error";
+}
+
+}  // namespace zefra

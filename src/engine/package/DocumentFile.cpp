@@ -1,0 +1,75 @@
+#include "package/DocumentFile.h"
+
+#include <cstring>
+
+#include "package/Archive.h"
+#include "package/SettingsFile.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+namespace {
+
+void TellCannotOpen(FrontEnd& ui, const FileFailureMessage* custom, const std::string& text) {
+  if (custom) {
+    ui.MessageBox(custom->text, custom->caption, MsgButtons::Ok, MsgIcon::Exclamation);
+  } else {
+    StandardMessage(ui, text);
+  }
+}
+
+DocFileResult Finish(SerializeResult r, FrontEnd& ui, const Archive& ar) {
+  switch (r) {
+    case SerializeResult::Done:
+      return DocFileResult::Ok;
+    case SerializeResult::Invalid:
+      return DocFileResult::Invalid;
+    case SerializeResult::Refused:
+      return DocFileResult::Refused;
+    case SerializeResult::ArchiveFailed:
+      break;
+  }
+  const std::string why = DescribeArchiveError(ar);
+  if (ar.IsLoading()) {
+    StandardMessage(ui, "Could not read " + ar.GetFilePath() + ": " + why + ".");
+  } else {
+    StandardMessage(ui, "Could not save " + ar.GetFilePath() + ": " + why +
+                            ". The file on disk was left as it was.");
+  }
+  return DocFileResult::Failed;
+}
+
+}  // namespace
+
+DocFileResult OpenDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                               const std::string& path, const FileFailureMessage* cannotOpen) {
+  doc.m_bLoadFailed = 0;
+  Archive ar(path, Archive::Mode::Load);
+  if (!ar.IsOpen()) {
+    TellCannotOpen(ui, cannotOpen,
+                   "Could not open " + ar.GetFilePath() + ": " + std::strerror(ar.OpenErrno()) + ".");
+    return DocFileResult::CannotOpen;
+  }
+  ui.SetWaitCursor(true);
+  SerializeResult r = Serialize(doc, app, ui, ar);
+  ui.SetWaitCursor(false);
+  return Finish(r, ui, ar);
+}
+
+DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                               const std::string& path, const FileFailureMessage* cannotCreate) {
+  Archive ar(path, Archive::Mode::Store);
+  if (!ar.IsOpen()) {
+    TellCannotOpen(ui, cannotCreate,
+                   "Could not save " + ar.GetFilePath() + ": " + std::strerror(ar.OpenErrno()) + ".");
+    return DocFileResult::CannotOpen;
+  }
+  ui.SetWaitCursor(true);
+  SerializeResult r = Serialize(doc, app, ui, ar);
+  ui.SetWaitCursor(false);
+  if (r == SerializeResult::ArchiveFailed) doc.m_bSaveFailed = 1;
+  return Finish(r, ui, ar);
+}
+
+}  // namespace zefra

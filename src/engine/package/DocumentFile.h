@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+namespace zefra {
+
+class CZefraDoc;
+class FrontEnd;
+struct AppState;
+
+// What opening or saving a document file came to. Every failure has been told to the person
+// before these return.
+enum class DocFileResult {
+  Ok,          // read (or written) whole
+  Invalid,     // read, but the contents were refused (m_bLoadFailed = 1)
+  Refused,     // upgrade mode with a record present: nothing read or written
+  CannotOpen,  // the file could not be opened, or the new file beside it not created
+  Failed,      // the file ended early, or a read or write failed
+};
+
+// The message a caller wants shown when the file cannot be opened or created; without one
+// the default names the path and the system's reason.
+struct FileFailureMessage {
+  std::string text;
+  std::string caption;
+};
+
+// Opens the file and reads the settings record (in upgrade mode the package) into the
+// document. m_bLoadFailed is cleared first.
+DocFileResult OpenDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                               const std::string& path,
+                               const FileFailureMessage* cannotOpen = nullptr);
+
+// Writes the settings record as version 7 into a new file beside `path` and replaces `path`
+// with it only once the whole record is on disk: a failure never leaves a damaged or empty
+// settings file. A failed write sets m_bSaveFailed.
+DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                               const std::string& path,
+                               const FileFailureMessage* cannotCreate = nullptr);
+
+}  // namespace zefra

@@ -1,0 +1,150 @@
+#include "package/SettingsFile.h"
+
+#include <filesystem>
+
+#include "package/RecordDefaults.h"
+#include "package/RecordFields.h"
+#include "package/UpgradePackage.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+
+const char* const kMsgInvalidZsp = "Invalid or Corrupt ZSP file";
+const char* const kMsgNoOpenSaveInExe =
+    "This is a output executable EXE file. No file open or save options are allowed.";
+
+int MatchVersionTag(const std::string& tag) {
+  for (int v = 1; v <= CZefraDoc::kVersionCount; ++v) {
+    if (tag == CZefraDoc::kVersionTags[v - 1]) return v;
+  }
+  return 0;
+}
+
+bool ReadRecordFields(Archive& ar, SettingsRecord& record, int version) {
+  for (const RecordField& f : RecordFields()) {
+    if (f.version > version) continue;
+    if (f.IsNumber()) {
+      uint32_t n = 0;
+      if (!ar.ReadNumber(n)) return false;
+      record.*f.number = static_cast<int>(n);
+    } else {
+      std::string s;
+      if (!ar.ReadString(s)) return false;
+      record.*f.text = std::move(s);
+    }
+  }
+  return true;
+}
+
+bool WriteRecord(Archive& ar, const SettingsRecord& record) {
+  if (!ar.WriteString(CZefraDoc::kVersionTags[kWrittenVersion - 1])) return false;
+  for (const RecordField& f : RecordFields()) {
+    bool ok = f.IsNumber() ? ar.WriteNumber(static_cast<uint32_t>(record.*f.number))
+                           : ar.WriteString(record.*f.text);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+namespace {
+
+void CommonEnding(CZefraDoc& doc, FrontEnd& ui, const Archive& ar) {
+  doc.m_bDetectRequested = 1;
+  if (doc.m_nModemFamily != doc.m_nLoadedModemType) doc.m_bModemsDetected = 0;
+  doc.m_bSettingsChanged = 0;
+  doc.m_bSettingsLoaded = 1;
+  doc.m_nLoadedModemType = doc.m_nModemFamily;
+
+  // Relative S-record names resolve in the settings file's directory.
+  const std::string& path = ar.GetFilePath();
+  const char sep = std::filesystem::path::preferred_separator;
+  size_t cut = path.find_last_of(sep);
+  if (cut != std::string::npos) {
+    doc.m_szSettingsDir = path.substr(0, cut + 1);
+    std::error_code ec;  // a directory that vanished meanwhile leaves the current one
+    std::filesystem::current_path(doc.m_szSettingsDir, ec);
+  }
+  ui.SetWaitCursor(false);
+}
+
+void Refuse(CZefraDoc& doc, FrontEnd& ui, const char* text) {
+  ui.SetWaitCursor(false);
+  StandardMessage(ui, text);
+  doc.m_bLoadFailed = 1;
+}
+
+SerializeResult ArchiveEnded(FrontEnd& ui) {
+  ui.SetWaitCursor(false);
+  return SerializeResult::ArchiveFailed;
+}
+
+SerializeResult Store(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
+  if (!WriteRecord(ar, doc) || !ar.Commit()) return ArchiveEnded(ui);
+  CommonEnding(doc, ui, ar);
+  return SerializeResult::Done;
+}
+
+SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive& ar) {
+  const bool package = app.m_bUpgradeExe != 0;
+  if (package) {
+    ui.SetWaitCursor(true);
+    PackageInfo& info = doc;
+    info.m_nPackageTotal = info.m_nExeSize = info.m_nSettingsSize = 0;
+    info.m_nLoadModuleSize = info.m_nFirmwareSize = 0;
+    info.m_bPackageValid = 0;
+    doc.m_strSettingsPath = ar.GetFilePath();
+    switch (FindPackageStart(ar, doc)) {
+      case PackageStatus::Ok:
+        break;
+      case PackageStatus::ArchiveFailed:
+        return ArchiveEnded(ui);
+      default:
+        Refuse(doc, ui, kMsgCorruptExe);
+        return SerializeResult::Invalid;
+    }
+  }
+
+  doc.m_nFormatVersion = 0;
+  ApplyReadDefaults(doc);
+  std::string tag;
+  if (!ar.ReadString(tag)) return ArchiveEnded(ui);
+  doc.m_nFormatVersion = MatchVersionTag(tag);
+  if (doc.m_nFormatVersion == 0) {
+    Refuse(doc, ui, kMsgInvalidZsp);
+    return SerializeResult::Invalid;
+  }
+  if (!ReadRecordFields(ar, doc, doc.m_nFormatVersion)) return ArchiveEnded(ui);
+
+  if (package) {
+    switch (ReadPackageBlocks(ar, doc)) {
+      case PackageStatus::Ok:
+        break;
+      case PackageStatus::ArchiveFailed:
+        return ArchiveEnded(ui);
+      default:
+        Refuse(doc, ui, kMsgCorruptBadExe);
+        return SerializeResult::Invalid;
+    }
+  }
+
+  doc.m_bUpgradeDone = 0;
+  doc.m_bFilesSelected =
+      (doc.m_strLoadModuleFile != "NOFILE" && doc.m_strFirmwareFile != "NOFILE") ? 1 : 0;
+  CommonEnding(doc, ui, ar);
+  return SerializeResult::Done;
+}
+
+}  // namespace
+
+SerializeResult Serialize(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive& ar) {
+  // An upgrade executable reads its own record once and never writes settings.
+  if (app.m_bUpgradeExe && doc.m_bSettingsLoaded) {
+    StandardMessage(ui, kMsgNoOpenSaveInExe);
+    return SerializeResult::Refused;
+  }
+  return ar.IsStoring() ? Store(doc, ui, ar) : Load(doc, app, ui, ar);
+}
+
+}  // namespace zefra
