@@ -28,7 +28,14 @@ void ScriptedFrontEnd::PumpWaitingMessages() {
   if (onPump) onPump();
 }
 
-void ScriptedFrontEnd::WaitForEvents(int, uint32_t timeoutMs) {
+void ScriptedFrontEnd::WaitForEvents(int fd, uint32_t timeoutMs) {
+  ++waitCalls;
+  lastWaitFd = fd;
+  lastWaitTimeout = timeoutMs;
+  if (skipIdleTime) {
+    clock_.Advance(clock_.StepFor(timeoutMs));
+    return;
+  }
   // One virtual millisecond a turn: a waiting loop always makes progress, and bytes a fake
   // port delivers at a given time are seen at that time.
   if (timeoutMs > 0) clock_.Advance(1);

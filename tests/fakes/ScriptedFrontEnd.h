@@ -28,6 +28,9 @@ class ScriptedFrontEnd : public FrontEnd {
   bool progressCreateFails = false;
   bool chooseModemCancels = false;
   int chooseModemIndex = -1;                 // -1: keep the preselected label
+  // A wait jumps to the next event of the clock's wake sources (or its time-out) instead of
+  // one virtual millisecond a turn.
+  bool skipIdleTime = false;
 
   // Record.
   std::vector<Box> boxes;
@@ -45,6 +48,9 @@ class ScriptedFrontEnd : public FrontEnd {
   bool probingNoticeOpen = false;
   std::vector<std::string> modemChoices;     // labels offered at the last choice
   std::string chooseCaption, choosePrompt;
+  int waitCalls = 0;                         // WaitForEvents calls
+  int lastWaitFd = -1;                       // descriptor of the last one
+  uint32_t lastWaitTimeout = 0;
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
