@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+#include "serial/ModemResponse.h"
+
+namespace zefra {
+
+struct EngineContext;
+class SerialLink;
+
+// The link to every modem of a Calvent rack at once: the ports of the rack table whose
+// m_anPortActive entry is nonzero take part. A port that fails to take a write or to answer
+// drops out: its m_anPortActive value moves to m_anPortSaved and it stays out of every later
+// write and wait of the run.
+class RackLink {
+ public:
+  RackLink(EngineContext& ctx, SerialLink& link);
+
+  // Writes the bytes to every active port; a port that cannot take them all within 3000 ms
+  // of its first shortfall drops out. True when at least one port took them, and at once
+  // (nothing written) when no port is open or the abort flag is set.
+  bool WriteToRackModems(uint32_t cb, const char* pData);
+
+  // Waits on each active port in turn (m_hPort switched to it) for any of the answers: the
+  // first port gets the whole time-out, every further port at most 5000 ms. Ports that do not
+  // answer drop out. 0 when some port answered, -1 when none did, no port is open or the
+  // abort flag is set.
+  int WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs);
+
+  // Reads and throws away whatever waits on every active port, cb bytes (at most 1024) a read.
+  int DrainRackModems(uint32_t cb);
+
+  // Closes every active rack port and opens them again without the set-up's log line and
+  // baud handshake.
+  void ReopenRackPorts();
+
+ private:
+  EngineContext& ctx_;
+  SerialLink& link_;
+};
+
+}  // namespace zefra
