@@ -1,0 +1,149 @@
+#include "serial/PortMap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zefra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+// Devices named prefix + number under devDir, in numeric order.
+std::vector<std::pair<int, std::string>> Numbered(const std::string& devDir,
+                                                  const std::string& prefix) {
+  std::vector<std::pair<int, std::string>> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(devDir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    out.emplace_back(std::atoi(digits.c_str()), e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+int PortMap::ParsePortName(const std::string& name) {
+  if (name.size() < 4 || name.size() > 6) return 0;
+  for (int i = 0; i < 3; ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return 0;
+  const std::string digits = name.substr(3);
+  if (!std::all_of(digits.begin(), digits.end(), ::isdigit) || digits[0] == '0') return 0;
+  const int n = std::atoi(digits.c_str());
+  return n >= 1 && n <= kMaxNumber ? n : 0;
+}
+
+bool PortMap::Add(int n, const std::string& device) {
+  if (n < 1 || n > kMaxNumber || device.empty()) return false;
+  entries_.emplace(n, device);  // an earlier source keeps its number
+  return true;
+}
+
+std::vector<std::string> PortMap::AddFromSpec(const std::string& spec) {
+  std::vector<std::string> bad;
+  std::stringstream in(spec);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    item = Trim(item);
+    if (item.empty()) continue;
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos ||
+        !Add(ParsePortName(Trim(item.substr(0, eq))), Trim(item.substr(eq + 1))))
+      bad.push_back(item);
+  }
+  return bad;
+}
+
+std::vector<std::string> PortMap::AddFromFile(const std::string& path) {
+  std::vector<std::string> bad;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    std::string name, device, extra;
+    fields >> name >> device;
+    if (device.empty() || (fields >> extra) || !Add(ParsePortName(name), device))
+      bad.push_back(line);
+  }
+  return bad;
+}
+
+void PortMap::AddDevices(const std::vector<std::string>& devices) {
+  for (const auto& d : devices)
+    if (!NumberOf(d)) Assign(d);
+}
+
+int PortMap::Assign(const std::string& device) {
+  if (int n = NumberOf(device)) return n;
+  for (int n = 1; n <= kMaxNumber; ++n) {
+    if (!entries_.count(n)) {
+      entries_[n] = device;
+      return n;
+    }
+  }
+  return 0;
+}
+
+std::string PortMap::DeviceOf(const std::string& portName) const {
+  auto it = entries_.find(ParsePortName(portName));
+  return it == entries_.end() ? std::string() : it->second;
+}
+
+int PortMap::NumberOf(const std::string& device) const {
+  for (const auto& [n, d] : entries_)
+    if (d == device) return n;
+  return 0;
+}
+
+std::string PortMap::UserFilePath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg && *xdg) base = xdg;
+  else if (const char* home = std::getenv("HOME")) base = std::string(home) + "/.config";
+  else return {};
+  return base + "/Korvo/zefra-ports";
+}
+
+std::vector<std::string> PortMap::SerialDevicesPresent(const std::string& devDir,
+                                                       const std::string& sysDir) {
+  std::vector<std::string> out;
+  for (const char* prefix : {"ttyACM", "ttyUSB"})
+    for (const auto& [n, path] : Numbered(devDir, prefix)) out.push_back(path);
+  // Most machines list ttyS0..ttyS31 whatever is fitted; type 0 means no UART answered.
+  for (const auto& [n, path] : Numbered(devDir, "ttyS")) {
+    std::ifstream type(sysDir + "/ttyS" + std::to_string(n) + "/type");
+    int t = 0;
+    if (type >> t && t != 0) out.push_back(path);
+  }
+  return out;
+}
+
+PortMap PortMap::FromSystem() {
+  PortMap map;
+  if (const char* spec = std::getenv("ZEFRA_PORTS")) map.AddFromSpec(spec);
+  const std::string file = UserFilePath();
+  if (!file.empty()) map.AddFromFile(file);
+  map.AddDevices(SerialDevicesPresent());
+  return map;
+}
+
+}  // namespace zefra
