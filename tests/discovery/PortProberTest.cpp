@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "discovery/PortProber.h"
+#include "fakes/LinkHarness.h"
+#include "protocols/ModemValidator.h"
+#include "serial/LineSettings.h"
+
+namespace zefra::test {
+namespace {
+
+struct PortProberTest : ::testing::Test {
+  LinkHarness h;
+  ModemValidator validator{h.ctx, h.link};
+  PortProber prober{h.ctx, h.link, validator};
+
+  PortProberTest() {
+    h.ui.skipIdleTime = true;
+    h.doc.m_strBrandName = "Korvo";
+    h.doc.m_strProductName = "Tessin 336";
+    h.doc.m_strAtCommand1 = "ATI3";
+    h.doc.m_strResponse1 = "Tessin";
+  }
+  // A modem that answers the probe commands (both, or only "ats0=0") and, when identified,
+  // the identification row.
+  FakeSerialPort& Modem(const std::string& name, bool firstProbe, bool identified) {
+    FakeSerialPort& p = h.ports.Add(name);
+    if (firstProbe) p.AnswerOn("at&f\r\n", "at&f\r\r\nOK\r\n", 30);
+    p.AnswerOn("ats0=0\r\n", "\r\nOK\r\n", 30);
+    p.AnswerOn("ati3\r\n", identified ? "\r\nTessin 336 V2\r\n\r\nOK\r\n" : "\r\nPramond\r\nOK\r\n",
+               30);
+    return p;
+  }
+};
+
+TEST_F(PortProberTest, ListsTheModemsFoundWithTheirLabels) {
+  FakeSerialPort& com2 = Modem("COM2", true, true);
+  FakeSerialPort& com5 = Modem("COM5", false, false);  // answers only "ats0=0"
+  h.ports.Add("COM3");                                 // a port with nothing on it
+  h.doc.m_nPortCount = 7;
+  EXPECT_TRUE(prober.ProbeModemPorts());
+
+  EXPECT_EQ(h.doc.m_nPortCount, 2);
+  EXPECT_EQ(h.doc.m_anPortActive[0], 2);
+  EXPECT_EQ(h.doc.m_anPortActive[1], 5);
+  EXPECT_EQ(h.doc.m_astrPortNames[0], "COM2");
+  EXPECT_EQ(h.doc.m_astrPortNames[1], "COM5");
+  EXPECT_EQ(h.doc.m_astrLineNames[0], "Korvo Tessin 336 on COM2");
+  EXPECT_EQ(h.doc.m_astrLineNames[1], "Unknown Modem on COM5");
+  EXPECT_EQ(h.doc.m_abRackPort[0], 1);
+  EXPECT_EQ(h.doc.m_abRackPort[1], 0);
+  EXPECT_EQ(h.doc.m_bRackModemsPresent, 1);
+
+  // Every port of the range was asked for, and none is left open.
+  EXPECT_EQ(h.ports.opened.size(), 65u);
+  EXPECT_EQ(h.ports.opened.front(), "COM1");
+  EXPECT_EQ(h.ports.opened.back(), "COM65");
+  EXPECT_FALSE(com2.open);
+  EXPECT_FALSE(com5.open);
+  EXPECT_FALSE(h.ports.Get("COM3")->open);
+  EXPECT_EQ(h.doc.m_bPortOpen, 0);
+
+  EXPECT_EQ(com2.written, "at&f\r\nati3\r\n");
+  EXPECT_EQ(com5.written, "at&f\r\nats0=0\r\nati3\r\n");
+  EXPECT_EQ(h.ports.Get("COM3")->written, "at&f\r\nats0=0\r\n");
+
+  // The probe's own line settings, whatever the settings say.
+  ASSERT_EQ(com2.states.size(), 1u);
+  EXPECT_EQ(com2.states[0], ProbeLineConfig());
+  EXPECT_EQ(com2.states[0].BaudRate, 38400u);
+  EXPECT_EQ(com2.states[0].fOutxCtsFlow, 1);
+  EXPECT_EQ(com2.timeouts[0].WriteTotalTimeoutMultiplier, 2u);
+
+  // Quietly, under the notice.
+  EXPECT_TRUE(h.ui.boxes.empty());
+  EXPECT_TRUE(h.ui.logLines.empty());
+  EXPECT_EQ(h.ui.probingNotices, 1);
+  EXPECT_FALSE(h.ui.probingNoticeOpen);
+  EXPECT_EQ(h.link.m_bProbing, 0);
+  EXPECT_EQ(h.app.m_bDiscoveryDone, 1);
+}
+
+TEST_F(PortProberTest, WithoutIdentificationDataEveryModemIsUnknown) {
+  h.doc.m_strResponse1.clear();
+  Modem("COM4", true, true);
+  EXPECT_TRUE(prober.ProbeModemPorts({4}));
+  EXPECT_EQ(h.doc.m_astrLineNames[0], "Unknown Modem on COM4");
+  EXPECT_EQ(h.doc.m_bRackModemsPresent, 0);
+  EXPECT_EQ(validator.m_bModemUnchecked, 1);
+}
+
+TEST_F(PortProberTest, APortThatDoesNotTakeTheCommandIn12msIsPassedOver) {
+  FakeSerialPort& stuck = Modem("COM1", true, true);
+  stuck.writeAccepts.assign(1000, 0);
+  const uint32_t start = h.clock.GetTickCount();
+  EXPECT_FALSE(prober.ProbeModemPorts({1}));
+  // Budget and the pause after the port, no answer waits.
+  EXPECT_LE(h.clock.GetTickCount() - start, 12u + 201u + 2u);
+  EXPECT_TRUE(stuck.written.empty());
+  EXPECT_FALSE(stuck.open);
+}
+
+TEST_F(PortProberTest, APortThatRefusesTheProbeSettingsIsClosedAndFollowedByAPause) {
+  FakeSerialPort& p = Modem("COM2", true, true);
+  p.setCommStateResults = {false};
+  const uint32_t start = h.clock.GetTickCount();
+  EXPECT_FALSE(prober.ProbeModemPorts({2}));
+  EXPECT_FALSE(p.open);
+  EXPECT_TRUE(p.written.empty());
+  EXPECT_EQ(h.clock.GetTickCount() - start, 301u);
+}
+
+TEST_F(PortProberTest, FindingNothingKeepsTheOldCountAndCostsNothingForMissingPorts) {
+  h.doc.m_nPortCount = 3;
+  const uint32_t start = h.clock.GetTickCount();
+  EXPECT_FALSE(prober.ProbeModemPorts());
+  EXPECT_EQ(h.doc.m_nPortCount, 3);
+  EXPECT_EQ(h.clock.GetTickCount(), start);
+  EXPECT_EQ(h.app.m_bDiscoveryDone, 1);
+}
+
+TEST_F(PortProberTest, ATestAnswerWhileProbingIsStillShown) {
+  h.doc.m_strResponseTest = "Pramond";
+  h.doc.m_strUserInfoMessage = "This is a Pramond modem";
+  Modem("COM3", true, false);
+  EXPECT_TRUE(prober.ProbeModemPorts({3}));
+  EXPECT_EQ(h.ui.BoxTexts(), std::vector<std::string>{"This is a Pramond modem"});
+  EXPECT_EQ(h.doc.m_astrLineNames[0], "Unknown Modem on COM3");
+}
+
+}  // namespace
+}  // namespace zefra::test
