@@ -1,19 +1,15 @@
 #pragma once
-#include <cstddef>
 #include <memory>
 
 #include "FakeClock.h"
 #include "FakeLineComPortOpener.h"
+#include "FakeTelephony.h"
 #include "FakeSerialPort.h"
 #include "ScriptedFrontEnd.h"
 #include "package/ZefraDoc.h"
 #include "run/AppState.h"
 #include "run/EngineContext.h"
 #include "serial/SerialLink.h"
-
-namespace zefra {
-class Telephony;
-}
 
 namespace zefra::test {
 
@@ -27,10 +23,8 @@ struct LinkHarness {
   ScriptedFrontEnd ui{doc, clock};
   FakeSerialPortFactory ports{clock};
   FakeLineComPortOpener lineOpener{doc};
-  // The link never touches telephony; the interface arrives with line discovery.
-  alignas(std::max_align_t) unsigned char telephonyStorage[16] = {};
-  EngineContext ctx{doc, app, ui, clock, ports,
-                    *reinterpret_cast<Telephony*>(telephonyStorage)};
+  FakeTelephony telephony;
+  EngineContext ctx{doc, app, ui, clock, ports, telephony};
   SerialLink link{ctx, &lineOpener};
 
   // Makes `name` the document's open, configured port, as a finished set-up leaves it.
