@@ -64,7 +64,7 @@ std::string NarrowUtf16(const std::string& units) {
 
 Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(AbsolutePath(path)) {
   if (mode_ == Mode::Load) {
-    file_ = std::fopen(path_.c_str(), "rb");
+    file_ = std::fopen(path.c_str(), "rb");
     if (!file_) {
       openErrno_ = errno;
       return;
@@ -82,6 +82,7 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
   }
 
   std::string target = StoreTarget(path_);
+  targetPath_ = target;
   fs::path t(target);
   std::string pattern =
       (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
@@ -276,7 +277,7 @@ bool Archive::Commit() {
     err = errno;
   }
   if (!ok) return Fail(ArchiveError::WriteFailed, err ? err : EIO);
-  std::string target = StoreTarget(path_);
+  const std::string& target = targetPath_;
   if (::rename(tempPath_.c_str(), target.c_str()) != 0) {
     return Fail(ArchiveError::WriteFailed, errno);
   }

@@ -83,6 +83,7 @@ class Archive {
 
   Mode mode_;
   std::string path_;
+  std::string targetPath_;  // the file a store replaces (a link's target, not the link)
   std::string tempPath_;
   std::FILE* file_ = nullptr;
   int openErrno_ = 0;
