@@ -1,0 +1,57 @@
+#pragma once
+#include <poll.h>
+
+#include <string>
+
+#include "FakeTelephony.h"
+#include "ScriptedFrontEnd.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/Clock.h"
+#include "run/EngineContext.h"
+#include "serial/PortMap.h"
+#include "serial/PosixSerialPortFactory.h"
+#include "serial/SerialLink.h"
+
+namespace zefra::test {
+
+// The scripted front end on real time: a wait sleeps in poll() on the port until bytes come
+// or the time is up, as zefra-cli waits.
+class RealTimeFrontEnd : public ScriptedFrontEnd {
+ public:
+  explicit RealTimeFrontEnd(CZefraDoc& doc) : ScriptedFrontEnd(doc, unusedClock_) {}
+  void WaitForEvents(int fd, uint32_t timeoutMs) override {
+    ++waitCalls;
+    lastWaitFd = fd;
+    lastWaitTimeout = timeoutMs;
+    struct pollfd p {fd, POLLIN, 0};
+    ::poll(&p, fd >= 0 ? 1 : 0, static_cast<int>(timeoutMs > 60000 ? 60000 : timeoutMs));
+  }
+
+ private:
+  FakeClock unusedClock_;
+};
+
+// An engine on real time and real devices: the link over a port map (for instance the
+// simulator's ZEFRA_PORTS string).
+struct RealTimeHarness {
+  explicit RealTimeHarness(const std::string& portsSpec) : ports(MakeMap(portsSpec)) {}
+
+  SystemClock clock;
+  CZefraDoc doc;
+  AppState app;
+  RealTimeFrontEnd ui{doc};
+  PosixSerialPortFactory ports;
+  FakeTelephony telephony;
+  EngineContext ctx{doc, app, ui, clock, ports, telephony};
+  SerialLink link{ctx, nullptr};
+
+ private:
+  static PortMap MakeMap(const std::string& spec) {
+    PortMap map;
+    map.AddFromSpec(spec);
+    return map;
+  }
+};
+
+}  // namespace zefra::test
