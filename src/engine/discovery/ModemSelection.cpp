@@ -1,0 +1,63 @@
+#include "discovery/ModemSelection.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "package/ZefraDoc.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+
+std::vector<int> OfferedModemIndexes(const CZefraDoc& doc) {
+  std::vector<int> offered;
+  const int count = std::clamp(doc.m_nPortCount, 0, kMaxPorts);
+  const bool rack = doc.m_nModemFamily == kFamilyCalvent;
+  for (int i = 0; i < count; ++i) {
+    if (!rack || doc.m_abRackPort[i]) offered.push_back(i);
+  }
+  return offered;
+}
+
+int PreselectedModem(const std::vector<std::string>& labels, const std::string& stored) {
+  auto lower = [](unsigned char c) { return std::tolower(c); };
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const std::string& label = labels[i];
+    if (label.size() < stored.size()) continue;
+    if (std::equal(stored.begin(), stored.end(), label.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string CutPortName(const std::string& label) {
+  const size_t at = label.find("COM");
+  return at == std::string::npos ? std::string() : label.substr(at);
+}
+
+int LastIndexOfLabel(const CZefraDoc& doc, const std::string& label) {
+  const int count = std::clamp(doc.m_nPortCount, 0, kMaxPorts);
+  for (int i = count - 1; i >= 0; --i) {
+    if (doc.m_astrLineNames[i] == label) return i;
+  }
+  return 0;
+}
+
+int SelectModemForUpgrade(CZefraDoc& doc, FrontEnd& ui) {
+  std::vector<std::string> labels;
+  for (int i : OfferedModemIndexes(doc)) labels.push_back(doc.m_astrLineNames[i]);
+
+  int chosenIndex = PreselectedModem(labels, doc.m_strSelectedModem);
+  std::string chosen = chosenIndex >= 0 ? labels[chosenIndex] : std::string();
+  if (!ui.ChooseModem(doc.m_strSelectCaption, doc.m_strSelectPrompt, labels, chosen,
+                      chosenIndex))
+    return 0;
+
+  doc.m_strSelectedModem = chosen;
+  doc.m_nSelectedModemIndex = LastIndexOfLabel(doc, chosen);
+  doc.m_strPortName = CutPortName(chosen);
+  if (doc.m_nModemFamily != kFamilyCalvent) doc.m_bSettingsChanged = 1;
+  return 1;
+}
+
+}  // namespace zefra

@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zefra {
+
+class CZefraDoc;
+class FrontEnd;
+
+// The modems a choice offers, as indexes into the document's modem list, in discovery order.
+// For the Calvent rack only the ports whose modem was identified as the configured rack
+// product; for every other family every modem found, identified or not (a correctly
+// identified modem must stay choosable).
+std::vector<int> OfferedModemIndexes(const CZefraDoc& doc);
+
+// The entry a choice preselects: the first offered label that begins with `stored` (letter
+// case ignored, as a list control's select-string does); -1 when none does.
+int PreselectedModem(const std::vector<std::string>& labels, const std::string& stored);
+
+// The port behind a label: the text from its first "COM" (exact case) to its end, or "" when
+// the label holds no "COM". Labels of any length are handled.
+std::string CutPortName(const std::string& label);
+
+// The highest index below m_nPortCount whose label equals `label` exactly, or 0 when none
+// does. For a list of telephony lines this is the line device number.
+int LastIndexOfLabel(const CZefraDoc& doc, const std::string& label);
+
+// The modem choice of the upgrade run, under the run's caption and prompt
+// (m_strSelectCaption, m_strSelectPrompt), preselecting the stored m_strSelectedModem.
+// On OK the label becomes m_strSelectedModem with its index and port name (and, but for the
+// rack, the settings count as changed): 1. On Cancel 0, and nothing changes.
+int SelectModemForUpgrade(CZefraDoc& doc, FrontEnd& ui);
+
+}  // namespace zefra
