@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "run/RunState.h"
 
@@ -43,6 +44,9 @@ class UpgradeRun {
   // One modem of a Calvent rack is upgraded on its own, as a Veloma modem. Cleared when a
   // run starts; stays set after such a run until the next one.
   int m_bSingleRackModem = 0;
+
+  // The front end may give its hooks once it exists.
+  void SetHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
 
   void OnRunUpgrade();
 

@@ -1,0 +1,19 @@
+#include "ModemChoiceRule.h"
+
+#include "discovery/ModemSelection.h"
+
+namespace zefra::cli {
+
+int ChooseModemByRule(const std::vector<std::string>& labels, const std::string& firstPort,
+                      int preselected) {
+  if (!firstPort.empty()) {
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (CutPortName(labels[i]) == firstPort) return static_cast<int>(i);
+    }
+  }
+  if (preselected >= 0 && preselected < static_cast<int>(labels.size())) return preselected;
+  if (labels.size() == 1) return 0;
+  return -1;
+}
+
+}  // namespace zefra::cli

@@ -1,0 +1,84 @@
+// The pieces zefra-cli upgrade is made of: its modem choice rule, the progress line and
+// Ctrl-C as a pollable event.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <csignal>
+
+#include "InterruptSignal.h"
+#include "ModemChoiceRule.h"
+#include "ProgressBar.h"
+
+namespace zefra::cli {
+namespace {
+
+TEST(ModemChoiceRuleTest, FirstPortThenStoredThenTheOnlyOne) {
+  const std::vector<std::string> two = {"Unknown Modem on COM2", "Korvo Veloma on COM5"};
+  const std::vector<std::string> one = {"Korvo Veloma on COM5"};
+  struct Case {
+    const std::vector<std::string>* labels;
+    std::string firstPort;
+    int preselected;
+    int expected;
+  };
+  const Case cases[] = {
+      {&two, "COM5", 0, 1},   // the first given port wins over the stored modem
+      {&two, "COM2", 1, 0},
+      {&two, "COM7", 1, 1},   // nothing found on it: the stored modem
+      {&two, "", 0, 0},
+      {&two, "", -1, -1},     // two modems and no rule names one
+      {&one, "COM9", -1, 0},  // the only one found
+      {&one, "", -1, 0},
+      {&two, "COM", -1, -1},  // a port name matches whole, not as a prefix
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseModemByRule(*c.labels, c.firstPort, c.preselected), c.expected)
+        << c.firstPort << " " << c.preselected;
+  EXPECT_EQ(ChooseModemByRule({}, "COM1", -1), -1);
+}
+
+TEST(ProgressBarTest, TheBarFollowsThePositionWithinTheRange) {
+  ProgressBar bar;
+  bar.caption = "Veloma Firmware Upgrade";
+  bar.lower = 100;
+  bar.upper = 300;
+  struct Case {
+    int pos;
+    std::string status, percent, line;
+  };
+  const Case cases[] = {
+      {100, "", " 0 %", "Veloma Firmware Upgrade [..............................]  0 %"},
+      {200, "Sending firmware", "50%",
+       "Sending firmware [###############...............]  50%"},
+      {300, "Sending firmware", "100%", "Sending firmware [##############################] 100%"},
+      {999, "Done", "100%", "Done [##############################] 100%"},  // kept in range
+      {-5, "Start", "0%", "Start [..............................]   0%"},
+  };
+  for (const Case& c : cases) {
+    bar.pos = c.pos;
+    bar.status = c.status;
+    bar.percent = c.percent;
+    EXPECT_EQ(bar.Render(), c.line);
+  }
+  // An empty range is a finished transfer.
+  bar.lower = bar.upper = 0;
+  bar.status = "Sending";
+  bar.percent = "100%";
+  EXPECT_EQ(bar.Render(), "Sending [##############################] 100%");
+}
+
+TEST(InterruptSignalTest, CtrlCWakesAPollInsteadOfEndingTheProgram) {
+  InterruptSignal interrupt;
+  ASSERT_GE(interrupt.Descriptor(), 0);
+  EXPECT_FALSE(interrupt.Take());
+  std::raise(SIGINT);
+  std::raise(SIGINT);
+  struct pollfd p {interrupt.Descriptor(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 0), 1);
+  EXPECT_TRUE(interrupt.Take());
+  EXPECT_FALSE(interrupt.Take());  // the burst is taken once
+  EXPECT_EQ(::poll(&p, 1, 0), 0);
+}
+
+}  // namespace
+}  // namespace zefra::cli
