@@ -1,7 +1,9 @@
 #include "discovery/ModemDetection.h"
 
 #include "discovery/LineDiscovery.h"
+#include "discovery/PortProber.h"
 #include "package/ZefraDoc.h"
+#include "run/EngineContext.h"
 #include "run/FrontEnd.h"
 
 namespace zefra {
@@ -44,6 +46,10 @@ void DetectModems(CZefraDoc& doc, FrontEnd& ui, LineDiscovery& lines,
     }
   }
   doc.m_bDetectRequested = 0;
+}
+
+void DetectModems(EngineContext& ctx, LineDiscovery& lines, PortProber& prober) {
+  DetectModems(ctx.doc, ctx.ui, lines, [&prober] { return prober.ProbeModemPorts() ? 1 : 0; });
 }
 
 }  // namespace zefra

@@ -6,6 +6,8 @@ namespace zefra {
 class CZefraDoc;
 class FrontEnd;
 class LineDiscovery;
+class PortProber;
+struct EngineContext;
 
 // Probes the serial ports for modems and fills the modem list; nonzero when one answered.
 using PortProbe = std::function<int()>;
@@ -18,5 +20,7 @@ using PortProbe = std::function<int()>;
 // m_bModemsDetected clear.
 void DetectModems(CZefraDoc& doc, FrontEnd& ui, LineDiscovery& lines,
                   const PortProbe& probeModemPorts);
+// The same with the probe over COM1 to COM65.
+void DetectModems(EngineContext& ctx, LineDiscovery& lines, PortProber& prober);
 
 }  // namespace zefra
