@@ -34,7 +34,7 @@ int RunCli(int argc, char** argv) {
     app.exit(e);
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    std::cerr << "Zefra: " << e.what() << "\nRun with --help for more information." << std::endl;
     return kExitUsage;
   }
   for (auto& [sub, name] : subs) {

@@ -1,0 +1,54 @@
+// zefra-cli new FILE --family NAME: a version 7 settings file with the family's New defaults.
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "CliCommand.h"
+#include "ConsoleFrontEnd.h"
+#include "package/DocumentFile.h"
+#include "package/RecordDefaults.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+
+namespace zefra::cli {
+namespace {
+
+const std::map<std::string, int> kFamilies = {{"tessin", kFamilyTessin},
+                                              {"veloma", kFamilyVeloma},
+                                              {"calvent", kFamilyCalvent},
+                                              {"pccard", kFamilyPcCard},
+                                              {"pramond", kFamilyPramond}};
+
+struct Options {
+  std::string file;
+  std::string family;
+};
+
+int New(const Options& o) {
+  std::string name = o.family;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto family = kFamilies.find(name);
+  if (family == kFamilies.end()) {
+    TellError("unknown family " + o.family + " (tessin, veloma, calvent, pccard or pramond)");
+    return kExitUsage;
+  }
+  CZefraDoc doc;
+  AppState app;
+  ConsoleFrontEnd ui(doc, std::cout, std::cerr);
+  ApplyNewDefaults(doc, family->second);
+  return SaveDocumentFile(doc, app, ui, o.file) == DocFileResult::Ok ? kExitOk : kExitFailed;
+}
+
+Registrar reg{{"new", [](CLI::App& app) {
+                 auto o = std::make_shared<Options>();
+                 app.description("Write a new settings file with the defaults of a modem family");
+                 app.add_option("FILE", o->file, "settings file to write")->required();
+                 app.add_option("--family", o->family, "tessin, veloma, calvent, pccard or pramond")
+                     ->required();
+                 return [o]() { return New(*o); };
+               }}};
+
+}  // namespace
+}  // namespace zefra::cli

@@ -1,0 +1,34 @@
+#pragma once
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliCommand.h"
+
+namespace zefra::test {
+
+struct CliResult {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs zefra-cli in this process with its output streams captured.
+inline CliResult RunZefraCli(std::vector<std::string> args) {
+  args.insert(args.begin(), "zefra-cli");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::ostringstream out, err;
+  auto* savedOut = std::cout.rdbuf(out.rdbuf());
+  auto* savedErr = std::cerr.rdbuf(err.rdbuf());
+  CliResult r;
+  r.code = cli::RunCli(static_cast<int>(args.size()), argv.data());
+  std::cout.rdbuf(savedOut);
+  std::cerr.rdbuf(savedErr);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+}  // namespace zefra::test
