@@ -5,7 +5,11 @@
 #include <random>
 
 #include "AllocationProbe.h"
-#include "DocFixture.h"
+#include "fakes/ZspBytes.h"
+#include "package/DocumentFile.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/FrontEnd.h"
 
 namespace zefra {
 namespace {
@@ -19,12 +23,43 @@ using test::ZspValues;
 // the message texts. Never the size a damaged length prefix claims.
 constexpr size_t kAllocationSlack = 4096;
 
-class Robustness : public test::DocFixture {
+// Counts the boxes and does nothing else: this test is also built on its own under
+// AddressSanitizer, with the package sources only.
+class CountingFrontEnd : public FrontEnd {
+ public:
+  int boxes = 0;
+  MsgAnswer MessageBox(const std::string&, const std::string&, MsgButtons, MsgIcon) override {
+    ++boxes;
+    return MsgAnswer::Ok;
+  }
+  void AppendLogLine(const std::string&) override {}
+  void ShowStatusText(const std::string&) override {}
+  void UpdateStatusLine() override {}
+  void PumpWaitingMessages() override {}
+  void WaitForEvents(int, uint32_t) override {}
+  bool ProgressCreate(const std::string&) override { return true; }
+  void ProgressSetStatus(const std::string&) override {}
+  void ProgressSetRange(int, int) override {}
+  void ProgressSetPosition(int) override {}
+  void ProgressSetPercentText(const std::string&) override {}
+  void ProgressDestroy() override {}
+  bool ProbingNoticeCreate() override { return true; }
+  void ProbingNoticeDestroy() override {}
+  bool ChooseModem(const std::string&, const std::string&, const std::vector<std::string>&,
+                   std::string&, int&) override {
+    return false;
+  }
+  void SetWaitCursor(bool) override {}
+};
+
+class Robustness : public ::testing::Test {
  protected:
+  test::TempDir dir;
+
   // Reads the bytes as a settings file or, in upgrade mode, as an upgrade executable.
   DocFileResult Feed(const std::string& bytes, bool upgradeMode) {
     CZefraDoc d;
-    test::ScriptedFrontEnd f(d, clock);
+    CountingFrontEnd f;
     AppState a;
     a.m_bUpgradeExe = upgradeMode ? 1 : 0;
     const std::string path = dir.Write("fed", bytes);
@@ -34,7 +69,7 @@ class Robustness : public test::DocFixture {
     EXPECT_LE(largest, bytes.size() + kAllocationSlack);
     // A refusal or failure is always told, once.
     if (r != DocFileResult::Ok) {
-      EXPECT_EQ(f.boxes.size(), 1u);
+      EXPECT_EQ(f.boxes, 1);
     }
     return r;
   }
