@@ -1,8 +1,12 @@
 #pragma once
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "InterruptSignal.h"
+#include "ProgressBar.h"
 #include "run/FrontEnd.h"
 
 namespace zefra {
@@ -12,42 +16,67 @@ class CZefraDoc;
 namespace zefra::cli {
 
 // The console as the engine's front end. Message boxes go to the error stream as
-// "CAPTION: TEXT" and take their default answer (OK; for a Yes/No question the answer set
-// in yesNoAnswer); log lines are stored in the document's log and printed on the output
-// stream.
+// "CAPTION: TEXT" and take their default answer (OK; for a Yes/No question yesNoAnswer, or
+// the person's answer when askOnTerminal is set and stdin is a terminal); log lines are
+// stored in the document's log and printed on the output stream. Waits sleep in poll() on
+// the port (and on Ctrl-C once CatchInterrupts was called) for the time given. The progress
+// window is drawn as one line on stderr when it is a terminal.
 class ConsoleFrontEnd : public FrontEnd {
  public:
   ConsoleFrontEnd(CZefraDoc& doc, std::ostream& out, std::ostream& err);
+  explicit ConsoleFrontEnd(CZefraDoc& doc);  // std::cout and std::cerr
+  ~ConsoleFrontEnd() override;
+  ConsoleFrontEnd(const ConsoleFrontEnd&) = delete;
+  ConsoleFrontEnd& operator=(const ConsoleFrontEnd&) = delete;
 
   MsgAnswer yesNoAnswer = MsgAnswer::Yes;
+  bool askOnTerminal = false;
+
+  // From now on Ctrl-C ends a wait at once and the next PumpWaitingMessages calls
+  // onInterrupt (raise the abort flag there) instead of ending the program. One front end
+  // at a time may catch it.
+  void CatchInterrupts(std::function<void()> onInterrupt);
+  // Ctrl-C was pressed (and delivered by a pump).
+  bool Interrupted() const { return interrupted_; }
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
   void AppendLogLine(const std::string& line) override;
-  void ShowStatusText(const std::string&) override {}
+  void ShowStatusText(const std::string& text) override { statusText_ = text; }
   void UpdateStatusLine() override {}
-  void PumpWaitingMessages() override {}
-  // Sleeps in poll() on the descriptor (or on nothing) for the time given.
+  void PumpWaitingMessages() override;
   void WaitForEvents(int fd, uint32_t timeoutMs) override;
-  bool ProgressCreate(const std::string&) override { return true; }
-  void ProgressSetStatus(const std::string&) override {}
-  void ProgressSetRange(int, int) override {}
-  void ProgressSetPosition(int) override {}
-  void ProgressSetPercentText(const std::string&) override {}
-  void ProgressDestroy() override {}
-  bool ProbingNoticeCreate() override { return true; }
+  bool ProgressCreate(const std::string& caption) override;
+  void ProgressSetStatus(const std::string& text) override;
+  void ProgressSetRange(int lower, int upper) override;
+  void ProgressSetPosition(int pos) override;
+  void ProgressSetPercentText(const std::string& text) override;
+  void ProgressDestroy() override;
+  bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override {}
-  // Keeps the preselected modem.
-  bool ChooseModem(const std::string&, const std::string&, const std::vector<std::string>&,
-                   std::string&, int&) override {
-    return true;
-  }
+  // Keeps the preselected modem, unless askOnTerminal lets the person pick one.
+  bool ChooseModem(const std::string& caption, const std::string& prompt,
+                   const std::vector<std::string>& labels, std::string& chosen,
+                   int& chosenIndex) override;
   void SetWaitCursor(bool) override {}
 
+  const std::string& StatusText() const { return statusText_; }
+
  private:
+  bool Asking() const;
+  void DrawProgress();
+  void ClearProgressLine();
+
   CZefraDoc& doc_;
   std::ostream& out_;
   std::ostream& err_;
+  std::unique_ptr<InterruptSignal> interrupt_;
+  std::function<void()> onInterrupt_;
+  bool interrupted_ = false;
+  std::string statusText_;
+  bool progressShown_ = false;
+  bool drawProgress_ = false;  // stderr is a terminal
+  ProgressBar progress_;
 };
 
 // The program's own messages on the error stream, as "Zefra: TEXT".

@@ -1,0 +1,79 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "ConsoleFrontEnd.h"
+#include "package/ZefraDoc.h"
+
+namespace zefra::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(ConsoleFrontEnd, MessagesGoOutAsCaptionAndTextAndLogLinesAreKept) {
+  CZefraDoc doc;
+  std::ostringstream messages, log;
+  ConsoleFrontEnd ui(doc, log, messages);
+  EXPECT_EQ(ui.MessageBox("Selected comport not present", "Port Error", MsgButtons::Ok,
+                          MsgIcon::None),
+            MsgAnswer::Ok);
+  StandardMessage(ui, "No modems found on system, Check power and cables");
+  ui.AppendLogLine("Setting up modem port");
+  EXPECT_EQ(messages.str(),
+            "Port Error: Selected comport not present\n"
+            "Zefra: No modems found on system, Check power and cables\n");
+  EXPECT_EQ(log.str(), "Setting up modem port\n");
+  EXPECT_EQ(doc.m_nLineCount, 1);
+}
+
+TEST(ConsoleFrontEnd, QuestionsTakeTheSetAnswerAndTheModemChoiceKeepsThePreselected) {
+  CZefraDoc doc;
+  std::ostringstream log, messages;
+  ConsoleFrontEnd ui(doc, log, messages);
+  for (MsgAnswer a : {MsgAnswer::No, MsgAnswer::Yes}) {
+    ui.yesNoAnswer = a;
+    EXPECT_EQ(ui.MessageBox("Continue?", "", MsgButtons::YesNo, MsgIcon::Question), a);
+  }
+  EXPECT_EQ(messages.str().rfind("Zefra: Continue?\n", 0), 0u);
+  std::string chosen;
+  int index = 1;
+  EXPECT_TRUE(ui.ChooseModem("Select", "Modem", {"a on COM1", "b on COM2"}, chosen, index));
+  EXPECT_EQ(chosen, "b on COM2");
+  EXPECT_FALSE(ui.ChooseModem("Select", "Modem", {}, chosen, index));
+}
+
+TEST(ConsoleFrontEnd, AWaitEndsWhenThePortHasBytes) {
+  CZefraDoc doc;
+  ConsoleFrontEnd ui(doc);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  const auto start = Clock::now();
+  ui.WaitForEvents(fds[0], 60000);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));  // the bytes, not the time-out
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(ConsoleFrontEnd, CtrlCEndsAWaitAndIsDeliveredOnceAtTheNextPump) {
+  CZefraDoc doc;
+  ConsoleFrontEnd ui(doc);
+  int interrupts = 0;
+  ui.CatchInterrupts([&] { ++interrupts; });
+  raise(SIGINT);
+  EXPECT_FALSE(ui.Interrupted());  // not before a pump delivers it
+  const auto start = Clock::now();
+  ui.WaitForEvents(-1, 60000);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  ui.PumpWaitingMessages();
+  ui.PumpWaitingMessages();
+  EXPECT_EQ(interrupts, 1);
+  EXPECT_TRUE(ui.Interrupted());
+}
+
+}  // namespace
+}  // namespace zefra::cli
