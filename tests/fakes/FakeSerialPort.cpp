@@ -79,6 +79,9 @@ uint32_t FakeSerialPort::WriteFile(const char* data, uint32_t cb) {
     const int a = writeAccepts.front();
     writeAccepts.pop_front();
     if (a >= 0) n = std::min<uint32_t>(cb, static_cast<uint32_t>(a));
+  } else if (acceptHook) {
+    const int a = acceptHook(offered);
+    if (a >= 0) n = std::min<uint32_t>(cb, static_cast<uint32_t>(a));
   }
   const std::string accepted = offered.substr(0, n);
   written += accepted;

@@ -40,6 +40,9 @@ class FakeSerialPort : public SerialPort {
   // --- Script: writes
   // How many bytes each next WriteFile call accepts (front first); -1 = all. When empty, all.
   std::deque<int> writeAccepts;
+  // Decides by the bytes offered, when set and writeAccepts is empty: how many to accept
+  // (-1 = all).
+  std::function<int(const std::string& offered)> acceptHook;
   // The output queue reads full (CE_TXFULL) while the clock is before this tick.
   uint32_t txFullUntil = 0;
   bool txFullAlways = false;

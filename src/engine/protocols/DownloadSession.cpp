@@ -1,0 +1,130 @@
+#include "protocols/DownloadSession.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "package/UpgradePackage.h"
+#include "package/ZefraDoc.h"
+#include "protocols/ImageFile.h"
+#include "protocols/ModemValidator.h"
+#include "protocols/Protocols.h"
+#include "run/AppState.h"
+#include "run/EngineContext.h"
+#include "run/FrontEnd.h"
+#include "serial/ModemResponse.h"
+#include "serial/SerialLink.h"
+
+namespace zefra {
+
+const char* const kCmdFactoryReset = "at&f\r\n";
+const char* const kCmdFactoryResetUpper = "AT&f\r\n";
+const char* const kAnswerOk = "OK\r\n";
+
+DownloadSession::DownloadSession(Protocols& protocols, EngineContext& ctx, SerialLink& link)
+    : protocols_(protocols), ctx_(ctx), doc_(ctx.doc), link_(link), progress_(ctx.ui, ctx.doc) {}
+
+bool DownloadSession::Begin(ModemValidator* validator) {
+  protocols_.m_bFailureReported = 0;
+  if (!doc_.m_bPortOpen) return false;
+  if (validator && validator->ValidateModem() == 0) return false;
+  return true;
+}
+
+namespace {
+
+// A settings file names its images relative to its own folder.
+std::string BesideSettings(const CZefraDoc& doc, const std::string& name) {
+  namespace fs = std::filesystem;
+  if (name.empty() || doc.m_szSettingsDir.empty() || fs::path(name).is_absolute()) return name;
+  return (fs::path(doc.m_szSettingsDir) / name).string();
+}
+
+}  // namespace
+
+bool DownloadSession::OpenImage(ImageFile& image, ImagePiece piece) {
+  const bool module = piece == ImagePiece::LoadModule;
+  std::string path;
+  ImageFile::OpenStatus status;
+  if (ctx_.app.m_bUpgradeExe) {
+    path = ctx_.app.m_strProgramFile;
+    const uint64_t offset = module ? LoadModuleOffset(doc_)
+                                   : FirmwareOffset(doc_, doc_.m_nModemFamily == kFamilyTessin);
+    status = image.OpenPiece(path, offset, module ? doc_.m_nLoadModuleSize : doc_.m_nFirmwareSize);
+  } else {
+    path = BesideSettings(doc_, module ? doc_.m_strLoadModuleFile : doc_.m_strFirmwareFile);
+    status = image.OpenWhole(path);
+  }
+  if (status == ImageFile::OpenStatus::Ok) return true;
+
+  const std::string text = "Could not open file " + path;
+  ctx_.ui.MessageBox(text, "File Open Error", MsgButtons::Ok, MsgIcon::Exclamation);
+  Log(text);
+  if (status == ImageFile::OpenStatus::TooShort)
+    Log("The program file ends before its " +
+        std::string(module ? "loader module" : "firmware") + " does");
+  return false;
+}
+
+void DownloadSession::Log(const std::string& line) { ctx_.ui.AppendLogLine(line); }
+
+bool DownloadSession::Send(const std::string& bytes) { return link_.WriteToModem(bytes); }
+
+int DownloadSession::Await(std::initializer_list<const char*> answers, double timeoutMs) {
+  std::vector<ModemResponse> expected;
+  for (const char* a : answers) expected.emplace_back(a);
+  return link_.WaitForResponse(expected, timeoutMs);
+}
+
+void DownloadSession::Pause(uint32_t ms) { link_.DelayWithMessages(ms); }
+
+void DownloadSession::ReportFailure() { protocols_.ReportUpgradeFailure(); }
+
+int DownloadSession::SuccessUnlessReported() const {
+  return protocols_.m_bFailureReported ? 1 : 0;
+}
+
+void DownloadSession::CreateProgressWindow() {
+  if (!progress_.Create()) StandardMessage(ctx_.ui, "Could not create progress dialog box");
+}
+
+void DownloadSession::ShowStatus(const std::string& text) {
+  doc_.m_strStatusText = text;
+  progress_.SetStatusText(text);
+}
+
+void DownloadSession::ResetBar(int upper) {
+  progress_.SetBarRange(0, upper);
+  progress_.SetBarStep(1);
+  progress_.SetBarPosition(0);
+}
+
+void DownloadSession::ShowRetryStatus() {
+  doc_.m_strStatusText = "Retry: " + doc_.m_strStatusText;
+  Log(doc_.m_strStatusText);
+  progress_.SetStatusText(doc_.m_strStatusText);
+  ResetBar(100);
+}
+
+bool DownloadSession::HasUserAtCommand() const {
+  const std::string& cmd = doc_.m_strUserAtCommand;
+  return cmd.find("AT") != std::string::npos || cmd.find("at") != std::string::npos;
+}
+
+int DownloadSession::SendUserAtCommand(const UserCommandStep& step) {
+  const std::string& cmd = doc_.m_strUserAtCommand;
+  if (step.waitingLine) Log(step.waitingLine);
+  if (step.beforePause) step.beforePause();
+  Pause(step.pauseMs);
+  Log(step.namesCommand ? "Sending User AT command " + cmd : "Sending User AT command");
+  if (SendAndAwait(cmd + "\r\n", kAnswerOk, 8000) < 0) {
+    Log("Modem failed user AT command");
+    ReportFailure();
+    return 1;
+  }
+  if (step.onAccepted) step.onAccepted();
+  Log("Modem accepted User AT command");
+  Log(step.successLine);
+  return SuccessUnlessReported();
+}
+
+}  // namespace zefra

@@ -1,0 +1,70 @@
+#include "protocols/LineTransfer.h"
+
+#include "package/ZefraDoc.h"
+#include "protocols/ImageFile.h"
+#include "protocols/ProgressWindow.h"
+#include "run/EngineContext.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+
+LineTransfer::LineTransfer(EngineContext& ctx, ImageFile& image, CUpgradeProgressDlg& progress,
+                           TransferHooks& hooks, Progress mode)
+    : ctx_(ctx), image_(image), progress_(progress), hooks_(hooks), mode_(mode),
+      perStep_(image.Length() / 100) {}
+
+void LineTransfer::CountRead(uint32_t n) {
+  // One step for every perStep_ bytes read; an image under 100 bytes steps on every byte.
+  if (perStep_ == 0) {
+    for (uint32_t i = 0; i < n; ++i) progress_.AdvanceBar(1);
+    return;
+  }
+  sinceStep_ += n;
+  while (sinceStep_ >= perStep_) {
+    progress_.AdvanceBar(1);
+    sinceStep_ -= perStep_;
+  }
+}
+
+LineTransfer::End LineTransfer::Run() {
+  const CZefraDoc& doc = ctx_.doc;
+  char line[kLineBufferSize];
+  const uint32_t length = image_.Length();
+  bool faultPending = false;
+  sent_ = 0;
+  sinceStep_ = 0;
+  while (!doc.m_bAbortRequested) {
+    ctx_.ui.PumpWaitingMessages();
+    const uint32_t n = image_.ReadLine(line, kLineBufferSize);
+    if (mode_ == Progress::ByHundredth) CountRead(n);
+
+    bool more = true;
+    bool fault = false;
+    if (n == 0) {
+      more = false;
+      fault = faultPending;
+    } else {
+      sent_ += n;
+      const bool written = hooks_.SendLine(line, n);
+      if (mode_ == Progress::ByLine) progress_.AdvanceBar(static_cast<int>(n));
+      if (sent_ >= length) more = false;
+      hooks_.AfterLine(n, length > sent_ ? length - sent_ : 0);
+      const bool failed = !written || hooks_.ModemFault();
+      if (recoverAtEnd_) faultPending = faultPending || failed;
+      else fault = failed;
+    }
+
+    if (fault) {
+      faultPending = false;
+      if (!hooks_.Recover()) return End::GaveUp;
+      sent_ = 0;
+      sinceStep_ = 0;
+      image_.Rewind();
+      more = true;
+    }
+    if (!more) return End::Sent;
+  }
+  return End::Aborted;
+}
+
+}  // namespace zefra

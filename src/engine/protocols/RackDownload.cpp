@@ -1,0 +1,183 @@
+// The Calvent rack: every modem of the rack programmed at once, each on its own port.
+#include <algorithm>
+#include <vector>
+
+#include "package/ZefraDoc.h"
+#include "protocols/DownloadSession.h"
+#include "protocols/ImageFile.h"
+#include "protocols/LineTransfer.h"
+#include "protocols/Protocols.h"
+#include "protocols/RackLink.h"
+#include "run/EngineContext.h"
+#include "run/FrontEnd.h"
+#include "serial/SerialLink.h"
+
+namespace zefra {
+
+namespace {
+
+const char* const kAnswerReady = "Ready\r\n";
+const char* const kCmdSlowDownload = "AT!FLASH\r\n";
+const char* const kUnableToReset = "Unable to reset Calvent rack modems";
+constexpr uint32_t kDrainBytes = 80;
+constexpr uint32_t kQuietTail = 200;
+
+class RackDownload : public DownloadSession, private TransferHooks {
+ public:
+  RackDownload(Protocols& protocols, EngineContext& ctx, SerialLink& link, RackLink& rack)
+      : DownloadSession(protocols, ctx, link), rack_(rack) {}
+
+  int Run();
+
+ private:
+  bool SendAll(const std::string& bytes) {
+    return rack_.WriteToRackModems(static_cast<uint32_t>(bytes.size()), bytes.data());
+  }
+  int AwaitAll(const char* answer, double timeoutMs) {
+    ModemResponse expected(answer);
+    return rack_.WaitForRackResponse(1, &expected, timeoutMs);
+  }
+  int SendAllAndAwait(const std::string& command, const char* answer, double timeoutMs) {
+    SendAll(command);
+    return AwaitAll(answer, timeoutMs);
+  }
+  int PortCount() const { return std::clamp(doc_.m_nPortCount, 0, kMaxPorts); }
+  // Logs each port's outcome; true when no port dropped out.
+  bool ReportPorts();
+
+  // TransferHooks
+  bool SendLine(const char* line, uint32_t n) override {
+    if (!rack_.WriteToRackModems(n, line)) return false;
+    Pause(link_.m_bSlowLink ? 45 : 10);
+    return true;
+  }
+  void AfterLine(uint32_t, uint32_t unsent) override {
+    if (unsent > kQuietTail) rack_.DrainRackModems(kDrainBytes);
+  }
+  bool Recover() override {
+    // No port took the line: there is nobody left to retry with.
+    sendError_ = 1;
+    result_ = -1;
+    return false;
+  }
+
+  RackLink& rack_;
+  ImageFile image_;
+  int sendError_ = 0;
+  int result_ = 0;
+};
+
+bool RackDownload::ReportPorts() {
+  bool allPassed = true;
+  for (int k = 0; k < PortCount(); ++k) {
+    if (doc_.m_anPortSaved[k]) {
+      Log(doc_.m_astrLineNames[k] + " upgrade unsuccessful");
+      allPassed = false;
+    }
+    if (doc_.m_anPortActive[k]) Log(doc_.m_astrLineNames[k] + " upgrade successful");
+  }
+  return allPassed;
+}
+
+int RackDownload::Run() {
+  if (!Begin(nullptr)) return 1;
+  if (!OpenImage(image_, ImagePiece::Firmware)) {
+    ReportFailure();
+    return 1;
+  }
+  const std::string downloadCommand = doc_.m_strDownloadCommand;
+  Pause(1000);
+
+  // Reset.
+  Log("Resetting Calvent rack modems: ");
+  for (int k = 0; k < PortCount(); ++k)
+    if (doc_.m_anPortActive[k]) Log(doc_.m_astrLineNames[k]);
+  if (SendAllAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0 &&
+      SendAllAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0) {
+    Log(kUnableToReset);
+    ctx_.ui.MessageBox(kUnableToReset, "Reset", MsgButtons::Ok, MsgIcon::None);
+    image_.Close();
+    ReportFailure();
+    return 1;
+  }
+  Pause(1000);
+  int r = SendAllAndAwait(kCmdFactoryResetUpper, kAnswerOk, 8000);
+
+  // Download mode.
+  if (r >= 0) {
+    Log("Calvent rack modems reset ok");
+    Log("Sending download request to modems");
+    r = SendAllAndAwait(downloadCommand, kAnswerReady, 8000);
+  }
+  if (r < 0 && link_.ResetBaudRate(19200)) {
+    doc_.m_strDownloadCommand = kCmdSlowDownload;
+    link_.m_bSlowLink = 1;
+    r = SendAllAndAwait(kCmdSlowDownload, kAnswerReady, 8000);
+  }
+  if (r < 0) {
+    ReportFailure();
+    return 1;
+  }
+  Log("Modems accepted download request");
+
+  // The image, to every port at once.
+  CreateProgressWindow();
+  const std::string text = "Sending new firmware " + doc_.m_strFirmwareFile + " to modems";
+  Log(text);
+  ShowStatus(text);
+  ResetBar(100);
+  Pause(1000);
+  LineTransfer transfer(ctx_, image_, progress_, *this, LineTransfer::Progress::ByHundredth);
+  transfer.Run();
+
+  // Completion; ports that stay silent drop out.
+  if (result_ >= 0) {
+    if (AwaitAll("Erasing\r\n", 8000) >= 0) Log("Modems EEPROM erasing...");
+    if (AwaitAll("Programming\r\n", 8000) >= 0) Log("Modems EEPROM programming...");
+    result_ = AwaitAll("Complete\r\n", 60000);
+  }
+
+  image_.Close();
+  if (sendError_) {
+    Log("Received ERROR sending firmware upgrade file");
+    result_ = -1;
+  }
+  if (result_ < 0) {
+    ReportFailure();
+    return 1;
+  }
+
+  if (!HasUserAtCommand()) {
+    Pause(1000);
+    if (ReportPorts()) {
+      Log("All Calvent rack modems successfully programmed");
+      return SuccessUnlessReported();
+    }
+    Log("Some Calvent rack modems failed firmware upgrade!");
+    return 1;
+  }
+
+  Log("Waiting for modems to reset...");
+  Pause(1000);
+  rack_.ReopenRackPorts();
+  Pause(15000);
+  Log("Sending User AT command");
+  if (SendAllAndAwait(doc_.m_strUserAtCommand + "\r\n", kAnswerOk, 8000) < 0) {
+    ReportFailure();
+    return 1;
+  }
+  if (ReportPorts()) {
+    Log("Modems accepted User AT command");
+    Log("All Calvent rack modems successfully programmed");
+    return SuccessUnlessReported();
+  }
+  Log("Some rack modems failed user AT command!");
+  ReportFailure();
+  return 1;
+}
+
+}  // namespace
+
+int Protocols::RunRackDownload() { return RackDownload(*this, ctx_, link_, *rack_).Run(); }
+
+}  // namespace zefra

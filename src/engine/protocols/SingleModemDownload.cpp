@@ -1,0 +1,240 @@
+// Veloma and PC Card Veloma: the firmware's own download mode, entered from AT command mode.
+#include <algorithm>
+
+#include "discovery/LineDiscovery.h"
+#include "package/ZefraDoc.h"
+#include "protocols/DownloadSession.h"
+#include "protocols/ImageFile.h"
+#include "protocols/LineTransfer.h"
+#include "protocols/Protocols.h"
+#include "run/EngineContext.h"
+#include "run/FrontEnd.h"
+#include "serial/SerialLink.h"
+#include "serial/SerialPort.h"
+
+namespace zefra {
+
+namespace {
+
+const char* const kAnswerReady = "Ready\r\n";
+const char* const kAnswerFlashUpdate = "FLASH UPDATE - ..";
+const char* const kCmdSlowDownload = "AT!FLASH\r\n";
+const char* const kCmdRevision = "at-i3\r\n";
+constexpr uint32_t kDrainBytes = 80;
+constexpr uint32_t kQuietTail = 200;
+constexpr int kMaxRetries = 2;
+
+class SingleModemDownload : public DownloadSession, private TransferHooks {
+ public:
+  SingleModemDownload(Protocols& protocols, EngineContext& ctx, SerialLink& link,
+                      ModemValidator& validator, LineDiscovery* lines, bool singleRackModem)
+      : DownloadSession(protocols, ctx, link),
+        validator_(validator),
+        lines_(lines),
+        singleRackModem_(singleRackModem) {}
+
+  int Run();
+
+ private:
+  bool PcCard() const { return doc_.m_nModemFamily == kFamilyPcCard; }
+  int RequestDownload(bool resetAnswered);
+  int AwaitCompletion();
+  int ReopenAndAskRevision();
+  void ClosePortForReopen();
+  void BitPumpCheck();
+
+  // TransferHooks
+  bool SendLine(const char* line, uint32_t n) override;
+  void AfterLine(uint32_t n, uint32_t unsent) override;
+  bool Recover() override;
+
+  ModemValidator& validator_;
+  LineDiscovery* lines_;
+  bool singleRackModem_;
+  ImageFile image_;
+  std::string downloadCommand_;  // as the set-up chose it, kept through the fallback
+  int sendError_ = 0;
+  int retries_ = 0;
+  int result_ = 0;
+};
+
+bool SingleModemDownload::SendLine(const char* line, uint32_t n) {
+  const bool ok = link_.WriteToModem(n, line);
+  // The Veloma firmware needs its breath between lines; the PC Card takes them back to back.
+  if (doc_.m_nModemFamily == kFamilyVeloma) Pause(link_.m_bSlowLink ? 45 : 10);
+  return ok;
+}
+
+void SingleModemDownload::AfterLine(uint32_t, uint32_t unsent) {
+  // Within the last bytes nothing is read, so the final answers stay for the waits.
+  if (unsent <= kQuietTail) return;
+  char drain[kDrainBytes];
+  link_.ReadAvailable(kDrainBytes, drain);
+}
+
+bool SingleModemDownload::Recover() {
+  sendError_ = 1;
+  if (retries_ == kMaxRetries) {
+    ReportFailure();
+    result_ = -1;
+    return false;
+  }
+  ++retries_;
+  result_ = Await({"ERROR"}, 8000);
+  if (result_ >= 0) {
+    Send(downloadCommand_);
+    result_ = Await({kAnswerReady}, 8000);
+    if (result_ >= 0) Log("Modem accepted download request");
+  }
+  ShowRetryStatus();
+  sendError_ = 0;
+  return true;
+}
+
+int SingleModemDownload::RequestDownload(bool resetAnswered) {
+  int r = -1;
+  if (resetAnswered) {
+    Log("Modem reset ok");
+    Log("Sending download request to modem");
+    Send(downloadCommand_);
+    r = Await({kAnswerReady, kAnswerFlashUpdate}, 8000);
+  }
+  if (r < 0 && link_.ResetBaudRate(19200)) {
+    // The modem may only take its download at 19,200 bps, with the slow pace.
+    doc_.m_strDownloadCommand = kCmdSlowDownload;
+    link_.m_bSlowLink = 1;
+    Send(kCmdSlowDownload);
+    r = Await({kAnswerReady, kAnswerFlashUpdate}, 8000);
+  }
+  return r;
+}
+
+void SingleModemDownload::ClosePortForReopen() {
+  if (doc_.m_hPort) {
+    doc_.m_hPort->ClearCommError();
+    doc_.m_hPort->CloseHandle();
+    doc_.m_hPort.reset();
+  }
+  Pause(500);
+  doc_.m_bPortOpen = 0;
+}
+
+int SingleModemDownload::ReopenAndAskRevision() {
+  ClosePortForReopen();
+  link_.m_bQuietReopen = 1;
+  if (doc_.m_bLineOpen && !doc_.m_bWin98OrNT && lines_) lines_->ReleaseLine();
+  Pause(1000);
+  link_.OpenModemPort();
+  link_.m_bQuietReopen = 0;
+  Pause(1000);
+  Send(kCmdRevision);
+  const std::string revision =
+      doc_.m_strFirmwareRevision.empty() ? std::string("Version") : doc_.m_strFirmwareRevision;
+  int r = Await({revision.c_str()}, 1000);
+  if (r >= 0) r = Await({kAnswerOk}, 1000);
+  return r;
+}
+
+int SingleModemDownload::AwaitCompletion() {
+  if (PcCard()) {
+    const int successful = Await({" SUCCESSFUL\r\n"}, 60000);
+    const int ok = Await({kAnswerOk}, 10000);
+    if (successful >= 0 && ok >= 0) return 0;
+    return ReopenAndAskRevision();
+  }
+  if (Await({"Erasing\r\n"}, 8000) >= 0) Log("Modem EEPROM erasing...");
+  if (Await({"Programming\r\n"}, 8000) >= 0) Log("Modem EEPROM programming...");
+  return Await({"Complete\r\n"}, 60000);
+}
+
+void SingleModemDownload::BitPumpCheck() {
+  if (!PcCard() || doc_.m_strBitPumpMessage.empty()) return;
+  Send(kCmdRevision);
+  Await({"Version"}, 2000);
+  Await({"\r\n"}, 2000);
+  Pause(1000);
+  char reply[kDrainBytes];
+  const uint32_t n = link_.ReadAvailable(kDrainBytes, reply);
+  if (n >= 2 && reply[1] == '4')
+    ctx_.ui.MessageBox(doc_.m_strBitPumpMessage, "Upgrade Note", MsgButtons::Ok,
+                       MsgIcon::Exclamation);
+}
+
+int SingleModemDownload::Run() {
+  if (!Begin(&validator_)) return 1;
+  if (!OpenImage(image_, ImagePiece::Firmware)) {
+    ReportFailure();
+    return 1;
+  }
+  downloadCommand_ = doc_.m_strDownloadCommand;
+
+  // Reset.
+  const std::string& modem = doc_.m_strSelectedModem;
+  Log("Resetting " + modem);
+  if (SendAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0 &&
+      SendAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0) {
+    Log("Unable to reset " + modem);
+    image_.Close();
+    ReportFailure();
+    return 1;
+  }
+  Pause(1000);
+  const bool resetAnswered = SendAndAwait(kCmdFactoryResetUpper, kAnswerOk, 5000) >= 0;
+
+  // Download mode.
+  result_ = RequestDownload(resetAnswered);
+  if (result_ < 0) {
+    ReportFailure();
+    return 1;
+  }
+  Log("Modem accepted download request");
+
+  // The image.
+  CreateProgressWindow();
+  const std::string text = "Sending new firmware " + doc_.m_strFirmwareFile + " to modem";
+  Log(text);
+  ShowStatus(text);
+  ResetBar(100);
+  Pause(1000);
+  LineTransfer transfer(ctx_, image_, progress_, *this, LineTransfer::Progress::ByHundredth);
+  transfer.Run();
+
+  if (result_ >= 0) result_ = AwaitCompletion();
+
+  image_.Close();
+  if (sendError_) {
+    Log("Received ERROR sending firmware upgrade file");
+    ReportFailure();
+  }
+  if (result_ < 0) {
+    ReportFailure();
+    return 1;
+  }
+
+  if (!HasUserAtCommand()) {
+    Log("Modem successfully programmed");
+    BitPumpCheck();
+    return SuccessUnlessReported();
+  }
+  UserCommandStep step;
+  step.waitingLine = "Waiting for modem to reset...";
+  if (singleRackModem_) {
+    step.beforePause = [this] {
+      ClosePortForReopen();
+      link_.m_bQuietReopen = 1;
+      link_.OpenModemPort();
+      link_.m_bQuietReopen = 0;
+    };
+  }
+  step.pauseMs = 15000;
+  step.onAccepted = [this] { BitPumpCheck(); };
+  return SendUserAtCommand(step);
+}
+
+}  // namespace
+
+int Protocols::RunSingleModemDownload() {
+  return SingleModemDownload(*this, ctx_, link_, validator_, lines_, SingleRackModem()).Run();
+}
+
+}  // namespace zefra
