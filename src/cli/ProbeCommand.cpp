@@ -7,8 +7,10 @@
 
 #include "CliCommand.h"
 #include "ConsoleFrontEnd.h"
+#include "discovery/LineDiscovery.h"
+#include "discovery/ModemDetection.h"
 #include "discovery/PortProber.h"
-#include "discovery/UnavailableTelephony.h"
+#include "discovery/SystemTelephony.h"
 #include "package/DocumentFile.h"
 #include "package/ZefraDoc.h"
 #include "protocols/ModemValidator.h"
@@ -56,8 +58,6 @@ int RunProbe(const ProbeArgs& args) {
   PortMap map = PortMap::FromSystem();
   std::vector<int> numbers;
   if (!ResolvePorts(args.ports, map, numbers)) return kExitUsage;
-  if (numbers.empty())
-    for (int n = kFirstProbedPort; n <= kLastProbedPort; ++n) numbers.push_back(n);
 
   CZefraDoc doc;
   AppState app;
@@ -69,12 +69,21 @@ int RunProbe(const ProbeArgs& args) {
   }
   SystemClock clock;
   PosixSerialPortFactory ports(map);
-  UnavailableTelephony telephony;
-  EngineContext ctx{doc, app, ui, clock, ports, telephony};
-  SerialLink link(ctx);
+  std::unique_ptr<Telephony> telephony = MakeSystemTelephony(ports.Map());
+  EngineContext ctx{doc, app, ui, clock, ports, *telephony};
+  LineDiscovery lines(ctx);
+  SerialLink link(ctx, &lines);
   ModemValidator validator(ctx, link);
   PortProber prober(ctx, link, validator);
-  const bool found = prober.ProbeModemPorts(numbers);
+  bool found = false;
+  if (numbers.empty()) {
+    // The program's own detection: the modem lines of the system, else COM1 to COM65.
+    doc.m_bDetectRequested = 1;
+    DetectModems(ctx, lines, prober);
+    found = doc.m_bModemsDetected != 0;
+  } else {
+    found = prober.ProbeModemPorts(numbers);
+  }
   if (!found) return kExitFailed;
   for (int k = 0; k < doc.m_nPortCount && k < kMaxPorts; ++k)
     std::cout << doc.m_astrLineNames[k] << "\n";
@@ -84,15 +93,17 @@ int RunProbe(const ProbeArgs& args) {
 Registrar reg{{"probe", [](CLI::App& app) {
                  auto args = std::make_shared<ProbeArgs>();
                  app.description(
-                     "Look for modems on serial ports with AT commands and print one label "
-                     "a modem found; exit 0 when a modem answered, 1 otherwise");
+                     "Look for modems and print one label a modem found: the given ports "
+                     "are probed with AT commands; without --port the modem lines of the "
+                     "system are listed, or COM1 to COM65 probed when there are none. Exit 0 "
+                     "when a modem was found, 1 otherwise");
                  app.add_option("--settings", args->settings,
                                 "settings file (.zsp) or upgrade executable whose "
                                 "identification rows label the modems")
                      ->check(CLI::ExistingFile);
                  app.add_option("--port", args->ports,
-                                "port to probe, COMn or a device path (repeatable; default "
-                                "COM1 to COM65)");
+                                "port to probe, COMn or a device path (repeatable; default: "
+                                "the system's modem lines, else COM1 to COM65)");
                  return [args]() { return RunProbe(*args); };
                }}};
 
