@@ -1,5 +1,7 @@
 #include "Dialogues.h"
 
+#include "FamilyDialogues.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -12,7 +14,11 @@ using Factory = std::function<std::unique_ptr<ModemDialogue>(const ModemOptions&
 
 // One entry a family: name -> its dialogue. Families without an entry speak AT mode only.
 const std::map<std::string, Factory>& Table() {
-  static const std::map<std::string, Factory> table = {};
+  static const std::map<std::string, Factory> table = {
+      {"tessin", MakeTessinDialogue},   {"veloma", MakeVelomaDialogue},
+      {"calvent", MakeVelomaDialogue},  {"pccard", MakePcCardDialogue},
+      {"pramond", MakePramondDialogue},
+  };
   return table;
 }
 

@@ -1,0 +1,130 @@
+#include "DownloadDialogue.h"
+
+#include <atomic>
+#include <fstream>
+
+#include "SRecord.h"
+
+namespace zefra::sim {
+
+namespace {
+std::atomic<int> dialoguesMade{0};
+}  // namespace
+
+bool IsEndRecord(const std::string& line) {
+  return line.size() >= 2 && line[0] == 'S' && (line[1] == '7' || line[1] == '8' || line[1] == '9');
+}
+
+DownloadDialogue::DownloadDialogue(const ModemOptions& options)
+    : options_(options), number_(++dialoguesMade) {
+  errorsLeft_ = static_cast<int>(Number("error-times", 1));
+}
+
+std::string DownloadDialogue::Setting(const std::string& key, const std::string& fallback) const {
+  auto it = options_.settings.find(key);
+  return it == options_.settings.end() ? fallback : it->second;
+}
+
+long DownloadDialogue::Number(const std::string& key, long fallback) const {
+  const std::string v = Setting(key);
+  if (v.empty()) return fallback;
+  try {
+    return std::stol(v);
+  } catch (...) {
+    return fallback;
+  }
+}
+
+bool DownloadDialogue::OnCommand(ModemLine& line, const std::string& command,
+                                 const std::string&) {
+  if (mute_) return true;  // a modem that went quiet answers nothing at all
+  return OnFamilyCommand(line, command);
+}
+
+void DownloadDialogue::OnData(ModemLine& line, const std::string& bytes) {
+  pending_ += bytes;
+  size_t lf;
+  while ((lf = pending_.find('\n')) != std::string::npos) {
+    const std::string text = pending_.substr(0, lf + 1);
+    pending_.erase(0, lf + 1);
+    if (mute_) continue;
+    OnLine(line, text);
+  }
+}
+
+void DownloadDialogue::OnTimer(ModemLine& line, int id) {
+  if (id == kFinishTimer) line.Finish(ok_);
+  else OnFamilyTimer(line, id);
+}
+
+void DownloadDialogue::BeginImage(ModemLine& line, const std::string& key) {
+  imageKey_ = key;
+  RestartImage();
+  ++passes_;
+  line.TakeLine();
+}
+
+void DownloadDialogue::RestartImage() {
+  image_.clear();
+  pending_.clear();
+  lines_ = 0;
+  badLines_ = 0;
+}
+
+DownloadDialogue::Taken DownloadDialogue::TakeImageLine(ModemLine& line,
+                                                        const std::string& text) {
+  image_ += text;
+  ++lines_;
+  if (!CheckSRecordLine(text)) ++badLines_;
+  if (lines_ == Number("hangup-at-line", 0)) {
+    line.Note("hung-up-at-line", std::to_string(lines_));
+    line.HangUp();
+    return Taken::Dropped;
+  }
+  if (lines_ == Number("stop-at-line", 0)) {
+    mute_ = true;
+    line.Note("stopped-at-line", std::to_string(lines_));
+    return Taken::Dropped;
+  }
+  if (lines_ == Number("error-at-line", 0) && errorsLeft_ > 0) {
+    --errorsLeft_;
+    line.Send("ERROR\r\n", false);
+    RestartImage();
+    line.ReleaseLine();
+    OnImageDropped(line);
+    return Taken::Dropped;
+  }
+  return IsEndRecord(text) ? Taken::End : Taken::More;
+}
+
+bool DownloadDialogue::EndImage(ModemLine& line) {
+  const std::string key = imageKey_ == "image" ? std::string() : imageKey_ + "-";
+  line.Note(key + "lines", std::to_string(lines_));
+  line.Note(key + "bad-lines", std::to_string(badLines_));
+  line.Note(key + "bytes", std::to_string(image_.size()));
+  std::string path = Setting(imageKey_);
+  if (!path.empty()) {
+    const size_t at = path.find("{n}");
+    if (at != std::string::npos) path.replace(at, 3, std::to_string(number_));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << image_;
+    if (out) line.Note(imageKey_, path);
+  }
+  return badLines_ == 0;
+}
+
+void DownloadDialogue::Say(ModemLine& line, const std::string& step, const std::string& text,
+                           uint32_t afterMs) {
+  if (mute_ || Setting("silent-at") == step) return;
+  if (afterMs) line.SendAfter(afterMs, text);
+  else line.Send(text);
+}
+
+void DownloadDialogue::Done(ModemLine& line, bool ok) {
+  ok_ = ok;
+  line.ReleaseLine();
+  line.Note("programmed", ok ? "yes" : "no");
+  line.SetTimer(static_cast<uint32_t>(Number("linger", 20000)), kFinishTimer);
+}
+
+}  // namespace zefra::sim
