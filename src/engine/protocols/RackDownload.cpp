@@ -1,5 +1,6 @@
 // The Calvent rack: every modem of the rack programmed at once, each on its own port.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "package/ZefraDoc.h"
@@ -42,6 +43,17 @@ class RackDownload : public DownloadSession, private TransferHooks {
     return AwaitAll(answer, timeoutMs);
   }
   int PortCount() const { return std::clamp(doc_.m_nPortCount, 0, kMaxPorts); }
+  // A wait that no port answered tells nothing about single ports (all were at the wrong
+  // rate, or not awake yet): when the dialogue tries again, every port that was in before
+  // that wait takes part again.
+  void TakeBackAfterSilence(const std::array<int32_t, kMaxPorts>& before) {
+    for (int k = 0; k < PortCount(); ++k) {
+      if (before[k] && !doc_.m_anPortActive[k]) {
+        doc_.m_anPortActive[k] = before[k];
+        doc_.m_anPortSaved[k] = 0;
+      }
+    }
+  }
   // Logs each port's outcome; true when no port dropped out.
   bool ReportPorts();
 
@@ -92,8 +104,13 @@ int RackDownload::Run() {
   Log("Resetting Calvent rack modems: ");
   for (int k = 0; k < PortCount(); ++k)
     if (doc_.m_anPortActive[k]) Log(doc_.m_astrLineNames[k]);
-  if (SendAllAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0 &&
-      SendAllAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0) {
+  auto before = doc_.m_anPortActive;
+  int r = SendAllAndAwait(kCmdFactoryReset, kAnswerOk, 8000);
+  if (r < 0) {
+    TakeBackAfterSilence(before);
+    r = SendAllAndAwait(kCmdFactoryReset, kAnswerOk, 8000);
+  }
+  if (r < 0) {
     Log(kUnableToReset);
     ctx_.ui.MessageBox(kUnableToReset, "Reset", MsgButtons::Ok, MsgIcon::None);
     image_.Close();
@@ -101,14 +118,17 @@ int RackDownload::Run() {
     return 1;
   }
   Pause(1000);
-  int r = SendAllAndAwait(kCmdFactoryResetUpper, kAnswerOk, 8000);
+  before = doc_.m_anPortActive;
+  r = SendAllAndAwait(kCmdFactoryResetUpper, kAnswerOk, 8000);
 
   // Download mode.
   if (r >= 0) {
     Log("Calvent rack modems reset ok");
     Log("Sending download request to modems");
+    before = doc_.m_anPortActive;
     r = SendAllAndAwait(downloadCommand, kAnswerReady, 8000);
   }
+  if (r < 0) TakeBackAfterSilence(before);
   if (r < 0 && link_.ResetBaudRate(19200)) {
     doc_.m_strDownloadCommand = kCmdSlowDownload;
     link_.m_bSlowLink = 1;
