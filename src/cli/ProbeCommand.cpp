@@ -55,7 +55,9 @@ bool ResolvePorts(const std::vector<std::string>& given, PortMap& map, std::vect
 }
 
 int RunProbe(const ProbeArgs& args) {
-  PortMap map = PortMap::FromSystem();
+  std::vector<std::string> problems;
+  PortMap map = PortMap::FromSystem(&problems);
+  for (const auto& p : problems) TellError(p);
   std::vector<int> numbers;
   if (!ResolvePorts(args.ports, map, numbers)) return kExitUsage;
 

@@ -29,7 +29,7 @@ TEST(PortsCommand, ListsTheMapOneEntryALineInNumberOrder) {
   TempDir dir;
   std::filesystem::create_directories(dir.File("Korvo"));
   dir.Write("Korvo/zefra-ports", "COM3 /dev/ttyACM5\nCOM2 /dev/ignored\n");
-  RunResult r = RunProgram({kCli, "ports"}, {{"ZEFRA_PORTS", "COM7=/dev/pts/9,COM2=/dev/ttyUSB0"},
+  RunResult r = RunProgram({kCli, "ports"}, {{"ZEFRA_PORTS", "COM7=/dev/pts/9,COM2=/dev/ttyUSB0,COMX=/dev/x"},
                                              {"XDG_CONFIG_HOME", dir.path()}});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = Lines(r.out);
@@ -43,6 +43,7 @@ TEST(PortsCommand, ListsTheMapOneEntryALineInNumberOrder) {
   for (const char* expected : {"COM2 /dev/ttyUSB0", "COM3 /dev/ttyACM5", "COM7 /dev/pts/9"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "COM2 /dev/ignored"), lines.end());
+  EXPECT_EQ(r.err, "Zefra: ZEFRA_PORTS: cannot read \"COMX=/dev/x\"\n");
 }
 
 struct ProbeCommand : ::testing::Test {

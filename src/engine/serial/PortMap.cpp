@@ -137,11 +137,17 @@ std::vector<std::string> PortMap::SerialDevicesPresent(const std::string& devDir
   return out;
 }
 
-PortMap PortMap::FromSystem() {
+PortMap PortMap::FromSystem(std::vector<std::string>* problems) {
   PortMap map;
-  if (const char* spec = std::getenv("ZEFRA_PORTS")) map.AddFromSpec(spec);
+  if (const char* spec = std::getenv("ZEFRA_PORTS")) {
+    for (const auto& bad : map.AddFromSpec(spec))
+      if (problems) problems->push_back("ZEFRA_PORTS: cannot read \"" + bad + "\"");
+  }
   const std::string file = UserFilePath();
-  if (!file.empty()) map.AddFromFile(file);
+  if (!file.empty()) {
+    for (const auto& bad : map.AddFromFile(file))
+      if (problems) problems->push_back(file + ": cannot read \"" + bad + "\"");
+  }
   map.AddDevices(SerialDevicesPresent());
   return map;
 }

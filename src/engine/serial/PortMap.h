@@ -11,8 +11,9 @@ namespace zefra {
 // real hardware), numbered in order from the lowest free number.
 class PortMap {
  public:
-  // The map of this machine and user.
-  static PortMap FromSystem();
+  // The map of this machine and user. Entries of ZEFRA_PORTS or the file that cannot be
+  // read are passed over and, when problems is given, described there.
+  static PortMap FromSystem(std::vector<std::string>* problems = nullptr);
 
   // Adds "COMn=DEVICE" pairs separated by commas. Returns the entries it could not read.
   std::vector<std::string> AddFromSpec(const std::string& spec);
