@@ -17,6 +17,15 @@
 
 namespace zefra::test {
 
+// One marker block of an upgrade package: five pads, the marker, the size of the piece.
+inline std::string Block(const std::string& marker, size_t size) {
+  std::string b(5, '\x02');
+  b += static_cast<char>(marker.size());
+  b += marker;
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((size >> (8 * i)) & 0xFF);
+  return b;
+}
+
 // A folder of its own for one test's image files.
 class ScratchDir {
  public:
@@ -144,13 +153,6 @@ class ProtocolTest : public ::testing::Test {
     // The names stay as the settings hold them, but no such files exist.
     doc.m_strLoadModuleFile = "loader-not-on-disk.s37";
     doc.m_strFirmwareFile = "firmware-not-on-disk.s37";
-  }
-  static std::string Block(const std::string& marker, size_t size) {
-    std::string b(5, '\x02');
-    b += static_cast<char>(marker.size());
-    b += marker;
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((size >> (8 * i)) & 0xFF);
-    return b;
   }
 
   // Log lines from the first one equal to `first` to the end.

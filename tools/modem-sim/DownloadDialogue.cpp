@@ -38,11 +38,15 @@ long DownloadDialogue::Number(const std::string& key, long fallback) const {
 bool DownloadDialogue::OnCommand(ModemLine& line, const std::string& command,
                                  const std::string&) {
   if (mute_) return true;  // a modem that went quiet answers nothing at all
+  // A command ends at its carriage return; the line feed behind it is no part of an image.
+  afterCommand_ = true;
   return OnFamilyCommand(line, command);
 }
 
 void DownloadDialogue::OnData(ModemLine& line, const std::string& bytes) {
-  pending_ += bytes;
+  const bool skipLf = afterCommand_ && !bytes.empty() && bytes[0] == '\n';
+  afterCommand_ = false;
+  pending_.append(bytes, skipLf ? 1 : 0, std::string::npos);
   size_t lf;
   while ((lf = pending_.find('\n')) != std::string::npos) {
     const std::string text = pending_.substr(0, lf + 1);

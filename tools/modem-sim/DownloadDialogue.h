@@ -72,6 +72,7 @@ class DownloadDialogue : public ModemDialogue {
   int passes_ = 0;        // images begun
   int errorsLeft_ = 0;
   bool mute_ = false;
+  bool afterCommand_ = false;  // the next data byte may be the command's line feed
   bool ok_ = false;
 };
 
