@@ -1,9 +1,9 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/MainFrame.h"
+#include "app/ZefraApp.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QLabel label("Zefra");
-  label.show();
+  zefra::gui::CZefraApp app(argc, argv);
+  app.InitInstance();
+  if (!app.MainFrame()) return 0;
   return app.exec();
 }

@@ -5,7 +5,7 @@
 
 namespace zefra {
 
-enum class MsgButtons { Ok, YesNo };
+enum class MsgButtons { Ok, YesNo, OkCancel };
 enum class MsgIcon { None, Exclamation, Question, Information, Stop };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
@@ -27,7 +27,8 @@ class FrontEnd {
   // Dispatch every pending event of the front end, then return.
   virtual void PumpWaitingMessages() = 0;
   // Sleep until the front end has events, the descriptor (when >= 0) is readable, or
-  // timeoutMs has passed, whichever comes first. Never dispatches by itself.
+  // timeoutMs has passed, whichever comes first. The window front end dispatches the events
+  // that woke it; callers still pump on every turn.
   virtual void WaitForEvents(int fd, uint32_t timeoutMs) = 0;
 
   // The progress window. Create returns false when the window cannot be shown; while it does

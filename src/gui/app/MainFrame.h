@@ -1,0 +1,132 @@
+#pragma once
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/CmdUI.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/Clock.h"
+#include "ui/GuiFrontEnd.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace zefra::gui {
+
+class CZefraView;
+class CZefraStatusBar;
+class CRecentFileList;
+
+// The program's one top-level window: menu 128, toolbar, status bar and the results view. It
+// owns the document, the application flags and the window front end; the engine subsystems
+// (serial link, discovery, protocols, the upgrade run) are composed here over those three.
+//
+// Commands are routed by id. A command runs only when its update handler leaves it enabled;
+// a command with neither a handler nor an update handler is disabled, so nothing is offered
+// that does nothing.
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  using CommandHandler = std::function<void()>;
+  using UpdateHandler = std::function<void(CCmdUI&)>;
+  using CloseHandler = std::function<bool()>;  // false keeps the window open
+
+  CMainFrame(const AppState& app, CRecentFileList& recent);
+  ~CMainFrame() override;
+
+  // Window creation: menu, toolbar, status bar, accelerators, drops. 0 on success.
+  int OnCreate();
+
+  CZefraDoc& GetActiveDocument() { return m_doc; }
+  CZefraView* GetActiveView() const { return m_pView; }
+  AppState& App() { return m_app; }
+  GuiFrontEnd& UI() { return m_ui; }
+  Clock& GetClock() { return m_clock; }
+  CZefraStatusBar* StatusBar() const { return m_pStatusBar; }
+  QToolBar* ToolBar() const { return m_pToolBar; }
+
+  // Commands.
+  void SetCommandHandler(int id, CommandHandler handler);
+  void SetUpdateHandler(int id, UpdateHandler handler);
+  bool UpdateCommand(int id);  // runs the update handler, applies and returns the state
+  void OnCommand(int id);      // as from the menu, the toolbar or a key
+  QAction* CommandAction(int id) const;
+  QMenu* Menu(const QString& title) const;
+  // What the framework does when the program is idle: refresh the toolbar buttons (while the
+  // toolbar is shown) and the status bar panes.
+  void OnIdleUpdate();
+
+  // The private run message: queued, handled by the run handler once control returns to the
+  // event loop.
+  void PostRunUpgrade();
+  void SetRunUpgradeHandler(CommandHandler handler) { m_onRunUpgrade = std::move(handler); }
+  void SetCloseHandler(CloseHandler handler) { m_onClose = std::move(handler); }
+
+  // The framework's document operations.
+  void NewDocument();
+  bool OpenDocumentFile(const QString& path);
+  void SetPathName(const QString& path, bool addToRecent);
+  QString PathName() const { return m_strPathName; }
+  QString DocumentTitle() const;
+  // Files dropped on the window.
+  void OnDropFiles(const QStringList& paths);
+  int PumpWaitingMessages();
+
+  // Family codes and texts of the frame.
+  const int m_nFamilyTessin = kFamilyTessin;
+  const int m_nFamilyVeloma = kFamilyVeloma;
+  const int m_nFamilyCalvent = kFamilyCalvent;
+  const int m_nFamilyPcCard = kFamilyPcCard;
+  const int m_nFamilyPramond = kFamilyPramond;
+  const std::string m_strAppName = "Korvo Zefra";
+  const std::string m_strLineUnnamed = "Line Unnamed";
+  const std::string m_strLineNameEmpty = "Line Name is Empty";
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateAccelerators();
+  void RegisterFrameworkCommands();
+  QAction* MakeAction(int id);
+  void ApplyState(int id, const CCmdUI& state);
+  void UpdateMenu(QMenu* menu);
+  void RebuildRecentFileMenu();
+  void UpdateTitle();
+  void ScheduleIdleUpdate();
+
+  CZefraDoc m_doc;
+  AppState m_app;
+  SystemClock m_clock;
+  CZefraView* m_pView = nullptr;
+  CZefraStatusBar* m_pStatusBar = nullptr;
+  QToolBar* m_pToolBar = nullptr;
+  GuiFrontEnd m_ui;
+  CRecentFileList& m_recent;
+
+  std::map<int, QAction*> m_actions;
+  std::map<int, CommandHandler> m_commandHandlers;
+  std::map<int, UpdateHandler> m_updateHandlers;
+  std::vector<QMenu*> m_menus;
+  QMenu* m_pFileMenu = nullptr;
+  std::vector<QAction*> m_recentActions;
+  CommandHandler m_onRunUpgrade;
+  CloseHandler m_onClose;
+  QString m_strPathName;
+  bool m_bInIdle = false;
+  bool m_bIdleScheduled = false;
+  bool m_bActivity = true;
+
+  friend class IdleActivityFilter;
+};
+
+}  // namespace zefra::gui

@@ -1,0 +1,62 @@
+#include "app/ZefraApp.h"
+
+#include <QDir>
+
+#include "app/MainFrame.h"
+#include "app/StartupBridge.h"
+
+namespace zefra::gui {
+
+CZefraApp::CZefraApp(int& argc, char** argv) : QApplication(argc, argv) {
+  setOrganizationName(QStringLiteral("Korvo"));
+  setApplicationName(QStringLiteral("Zefra"));
+  setApplicationDisplayName(QStringLiteral("Zefra"));
+}
+
+CZefraApp::~CZefraApp() { m_pMainFrame.reset(); }
+
+CZefraApp* CZefraApp::Instance() { return qobject_cast<CZefraApp*>(QCoreApplication::instance()); }
+
+CZefraApp::StartupInputs CZefraApp::InputsOfProcess() {
+  StartupInputs in;
+  const QStringList args = QCoreApplication::arguments();
+  in.programPath = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
+  for (int i = 1; i < args.size(); ++i) in.args.push_back(args[i].toLocal8Bit().toStdString());
+  in.currentDir = QDir::currentPath().toLocal8Bit().toStdString();
+  return in;
+}
+
+bool CZefraApp::InitInstance() { return InitInstance(InputsOfProcess()); }
+
+bool CZefraApp::InitInstance(const StartupInputs& inputs) {
+  m_pMainFrame.reset();
+  // The per-user profile with the recently-used list.
+  m_pProfile = std::make_unique<QSettings>(QStringLiteral("Korvo"), QStringLiteral("Zefra"));
+  m_recent.ReadList(*m_pProfile);
+
+  // The role and the mode of operation. The document type is registered with the desktop by
+  // the installed desktop entry and MIME type, not at run time.
+  const StartupDecision decision =
+      DecideStartupForGui(inputs.programPath, inputs.args, inputs.currentDir);
+
+  m_pMainFrame = std::make_unique<CMainFrame>(decision.app, m_recent);
+  if (m_pMainFrame->OnCreate() != 0) {
+    m_pMainFrame.reset();
+    return true;
+  }
+  if (decision.action == StartupDocAction::Open) {
+    if (!m_pMainFrame->OpenDocumentFile(QString::fromLocal8Bit(decision.openPath.c_str()))) {
+      // The failure has been reported; without a main window the program ends.
+      m_pMainFrame.reset();
+      return true;
+    }
+  } else {
+    m_pMainFrame->NewDocument();
+  }
+  m_pMainFrame->show();
+  return true;
+}
+
+void CZefraApp::DestroyMainFrame() { m_pMainFrame.reset(); }
+
+}  // namespace zefra::gui

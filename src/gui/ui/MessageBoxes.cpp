@@ -1,0 +1,81 @@
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace zefra::gui {
+namespace {
+
+MessageBoxAnswerer* g_answerer = nullptr;
+
+QString Latin1(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Stop: return QMessageBox::Critical;
+    case MsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQt(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+MsgAnswer FromQt(int button, MsgButtons buttons) {
+  switch (button) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    case QMessageBox::Ok: return MsgAnswer::Ok;
+    default: break;
+  }
+  // Closed without a button: the box's escape answer.
+  if (buttons == MsgButtons::YesNo) return MsgAnswer::No;
+  if (buttons == MsgButtons::OkCancel) return MsgAnswer::Cancel;
+  return MsgAnswer::Ok;
+}
+
+// A disabled owner (the main window under a progress window) would disable its child box,
+// leaving the person nothing to click; such a box goes to the active window instead.
+QWidget* UsableParent(QWidget* parent) {
+  if (parent && parent->isEnabled()) return parent;
+  QWidget* active = QApplication::activeWindow();
+  return active && active->isEnabled() ? active : nullptr;
+}
+
+}  // namespace
+
+const char* const kProgramTitle = "Zefra";
+
+MessageBoxAnswerer* SetMessageBoxAnswerer(MessageBoxAnswerer* answerer) {
+  MessageBoxAnswerer* previous = g_answerer;
+  g_answerer = answerer;
+  return previous;
+}
+
+MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                         MsgButtons buttons, MsgIcon icon) {
+  if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon});
+  QMessageBox box(ToQt(icon), Latin1(caption), Latin1(text), ToQt(buttons),
+                  UsableParent(parent));
+  const int button = box.exec();
+  return FromQt(button, buttons);
+}
+
+MsgAnswer StandardMessageBox(QWidget* parent, const std::string& text, MsgButtons buttons,
+                             MsgIcon icon) {
+  return ShowMessageBox(parent, text, kProgramTitle, buttons, icon);
+}
+
+}  // namespace zefra::gui

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "run/FrontEnd.h"
+
+class QWidget;
+
+namespace zefra::gui {
+
+// One message box as the program asks for it.
+struct MessageBoxRequest {
+  std::string text;
+  std::string caption;
+  MsgButtons buttons;
+  MsgIcon icon;
+};
+
+// Answers message boxes in place of the person. Installed by tests; the program shows real
+// modal boxes when none is installed.
+class MessageBoxAnswerer {
+ public:
+  virtual ~MessageBoxAnswerer() = default;
+  virtual MsgAnswer Answer(const MessageBoxRequest& box) = 0;
+};
+
+// Installs `answerer` for every box the program shows (nullptr restores real boxes); returns
+// the one installed before.
+MessageBoxAnswerer* SetMessageBoxAnswerer(MessageBoxAnswerer* answerer);
+
+extern const char* const kProgramTitle;  // "Zefra"
+
+// A box with the given caption; it shows only the icon it is given.
+MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                         MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+// The program's standard box: caption "Zefra", exclamation icon unless another is named.
+MsgAnswer StandardMessageBox(QWidget* parent, const std::string& text,
+                             MsgButtons buttons = MsgButtons::Ok,
+                             MsgIcon icon = MsgIcon::Exclamation);
+
+}  // namespace zefra::gui

@@ -1,0 +1,58 @@
+#include "ui/UpgradeProgressWnd.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include "ui/DialogUnits.h"
+
+namespace zefra::gui {
+
+CUpgradeProgressWnd::CUpgradeProgressWnd(const QString& caption) {
+  setObjectName(QStringLiteral("UpgradeProgress102"));
+  setWindowTitle(caption);
+  const DialogUnits du(font());
+  setFixedSize(du.Size(190, 61));
+
+  m_pStatus = new QLabel(QStringLiteral("This is the status information line"), this);
+  m_pStatus->setObjectName(QStringLiteral("Control1005"));
+  m_pStatus->setGeometry(du.Rect(5, 3, 181, 8));
+
+  m_pPercent = new QLabel(QStringLiteral(" 0 %"), this);
+  m_pPercent->setObjectName(QStringLiteral("Control1004"));
+  m_pPercent->setGeometry(du.Rect(85, 14, 18, 8));
+
+  m_pBar = new QProgressBar(this);
+  m_pBar->setObjectName(QStringLiteral("Control1003"));
+  m_pBar->setGeometry(du.Rect(3, 26, 182, 13));
+  m_pBar->setTextVisible(false);
+  m_pBar->setRange(0, 100);
+  m_pBar->setValue(0);
+
+  m_pWarning = new QLabel(QStringLiteral(" WARNING: Do not interrupt upgrade process!"), this);
+  m_pWarning->setGeometry(du.Rect(23, 42, 141, 12));
+}
+
+void CUpgradeProgressWnd::SetStatusText(const QString& text) { m_pStatus->setText(text); }
+
+void CUpgradeProgressWnd::SetRange(int lower, int upper) {
+  // An empty range has nothing left to send: a full bar rather than a busy indicator.
+  m_bEmptyRange = lower == upper;
+  if (m_bEmptyRange) {
+    m_pBar->setRange(0, 1);
+    m_pBar->setValue(1);
+  } else {
+    m_pBar->setRange(std::min(lower, upper), std::max(lower, upper));
+  }
+}
+
+void CUpgradeProgressWnd::SetPosition(int pos) {
+  if (!m_bEmptyRange) m_pBar->setValue(pos);
+}
+
+void CUpgradeProgressWnd::SetPercentText(const QString& text) { m_pPercent->setText(text); }
+
+QString CUpgradeProgressWnd::StatusText() const { return m_pStatus->text(); }
+QString CUpgradeProgressWnd::PercentText() const { return m_pPercent->text(); }
+QString CUpgradeProgressWnd::WarningText() const { return m_pWarning->text(); }
+
+}  // namespace zefra::gui

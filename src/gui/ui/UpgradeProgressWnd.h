@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+#include "ui/LockingDialog.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace zefra::gui {
+
+// The window of the progress window logic (protocols/ProgressWindow.h): status line,
+// percentage, bar and the fixed warning, laid out as dialog template 102. The logic decides
+// what it shows; this class only shows it.
+class CUpgradeProgressWnd : public CLockingDialog {
+  Q_OBJECT
+ public:
+  explicit CUpgradeProgressWnd(const QString& caption);
+
+  void SetStatusText(const QString& text);
+  void SetRange(int lower, int upper);
+  void SetPosition(int pos);
+  void SetPercentText(const QString& text);
+
+  QString StatusText() const;
+  QString PercentText() const;
+  QString WarningText() const;
+  QProgressBar* Bar() const { return m_pBar; }
+
+ private:
+  QLabel* m_pStatus;
+  QLabel* m_pPercent;
+  QProgressBar* m_pBar;
+  QLabel* m_pWarning;
+  bool m_bEmptyRange = false;
+};
+
+}  // namespace zefra::gui

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <unistd.h>
+
+#include "FrameFixture.h"
+#include "ScriptedMessageBoxes.h"
+#include "app/CommandIds.h"
+
+namespace zefra::gui {
+namespace {
+
+using FrameTest = test::FrameFixture;
+
+std::vector<std::string> Items(QMenu* menu) {
+  std::vector<std::string> out;
+  for (QAction* a : menu->actions())
+    if (a->isVisible()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+  return out;
+}
+
+TEST_F(FrameTest, MenuHasEveryItemInOrder) {
+  std::vector<std::string> titles;
+  for (QAction* a : frame->menuBar()->actions()) titles.push_back(a->text().toStdString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Configuration",
+                                              "&Initiate", "&Help"}));
+  EXPECT_EQ(Items(frame->Menu(QStringLiteral("&File"))),
+            (std::vector<std::string>{"&New\tCtrl+N", "&Open\tCtrl+O", "&Save\tCtrl+S",
+                                      "Save &As...", "-", "&Select Upgrade File(s)...\tCtrl+U",
+                                      "Save Upgrade &Results...\tCtrl+R",
+                                      "Build &Executable File...\tCtrl+E",
+                                      "E&xtract Source Files...", "Ext&ract Source Files EXE ...",
+                                      "-", "&Detect Modems\tCtrl+D", "-", "&Print...\tCtrl+P",
+                                      "Print Pre&view", "P&rint Setup...", "-", "Recent File",
+                                      "-", "E&xit"}));
+  EXPECT_EQ(Items(frame->Menu(QStringLiteral("&Edit"))),
+            std::vector<std::string>{"&Copy\tCtrl+C"});
+  EXPECT_EQ(Items(frame->Menu(QStringLiteral("&View"))),
+            (std::vector<std::string>{"&Toolbar", "&Status Bar"}));
+  EXPECT_EQ(Items(frame->Menu(QStringLiteral("&Configuration"))),
+            (std::vector<std::string>{"&Auto", "&Manual"}));
+  EXPECT_EQ(Items(frame->Menu(QStringLiteral("&Initiate"))),
+            std::vector<std::string>{"&Upgrade"});
+  EXPECT_EQ(Items(frame->Menu(QStringLiteral("&Help"))),
+            std::vector<std::string>{"&About Zefra..."});
+}
+
+TEST_F(FrameTest, ToolbarButtonsAndGapsInOrderWithTipsFromThePrompts) {
+  std::vector<int> ids;
+  for (QAction* a : frame->ToolBar()->actions()) {
+    if (a->isSeparator()) {
+      ids.push_back(0);
+      continue;
+    }
+    ids.push_back(a->objectName().mid(7).toInt());
+    EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+  }
+  EXPECT_EQ(ids, (std::vector<int>{57600, 57601, 57603, 0, 32779, 0, 32776, 32774, 32775, 0,
+                                   32777, 0, 32789, 57607, 57664}));
+  QAction* upgrade = frame->CommandAction(ID_INITIATE_UPGRADE);
+  EXPECT_EQ(upgrade->toolTip(), QStringLiteral("Initate upgrade"));
+  EXPECT_EQ(upgrade->statusTip(), QStringLiteral("Initiate Korvo modem firmware upgrade..."));
+  EXPECT_EQ(frame->CommandAction(ID_DETECT_MODEMS)->toolTip(), QStringLiteral("Update Modem List"));
+}
+
+TEST_F(FrameTest, StatusBarHasFivePanesAndTheFrameItsConstants) {
+  EXPECT_EQ(status().PaneIds(), (std::vector<int>{0, 59137, 59138, 59139, 32788}));
+  EXPECT_EQ(status().PaneText(ID_SEPARATOR), QStringLiteral("Ready"));
+  EXPECT_EQ(frame->m_nFamilyTessin, 0);
+  EXPECT_EQ(frame->m_nFamilyVeloma, 1);
+  EXPECT_EQ(frame->m_nFamilyCalvent, 2);
+  EXPECT_EQ(frame->m_nFamilyPcCard, 3);
+  EXPECT_EQ(frame->m_nFamilyPramond, 4);
+  EXPECT_EQ(frame->m_strAppName, "Korvo Zefra");
+  EXPECT_EQ(frame->m_strLineUnnamed, "Line Unnamed");
+  EXPECT_EQ(frame->m_strLineNameEmpty, "Line Name is Empty");
+}
+
+TEST_F(FrameTest, CommandsRunOnlyWhenEnabledAndNothingWithoutAHandlerIsOffered) {
+  EXPECT_FALSE(frame->UpdateCommand(ID_FILE_NEW));
+  EXPECT_FALSE(frame->CommandAction(ID_FILE_NEW)->isEnabled());
+  EXPECT_TRUE(frame->UpdateCommand(ID_APP_EXIT));
+
+  int runs = 0;
+  bool allowed = true;
+  frame->SetCommandHandler(ID_FILE_NEW, [&] { ++runs; });
+  EXPECT_TRUE(frame->UpdateCommand(ID_FILE_NEW));
+  frame->SetUpdateHandler(ID_FILE_NEW, [&](CCmdUI& ui) { ui.Enable(allowed); });
+  frame->OnCommand(ID_FILE_NEW);
+  EXPECT_EQ(runs, 1);
+  allowed = false;
+  frame->OnCommand(ID_FILE_NEW);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(frame->CommandAction(ID_FILE_NEW)->isEnabled());
+}
+
+TEST_F(FrameTest, AcceleratorsRouteTheirCommandsAndMenuShortcutTextsHaveNone) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  std::vector<int> ran;
+  for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_EDIT_COPY, ID_SELECT_UPGRADE_FILES,
+                 ID_DETECT_MODEMS})
+    frame->SetCommandHandler(id, [&ran, id] { ran.push_back(id); });
+  QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(frame.get(), Qt::Key_U, Qt::ControlModifier);  // shown in the menu only
+  QTest::keyClick(frame.get(), Qt::Key_Insert, Qt::ControlModifier);
+  QTest::keyClick(frame.get(), Qt::Key_D, Qt::ControlModifier);  // shown in the menu only
+  QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier);  // no handler: nothing
+  EXPECT_EQ(ran, (std::vector<int>{ID_FILE_NEW, ID_EDIT_COPY, ID_FILE_OPEN}));
+}
+
+TEST_F(FrameTest, IdleRefreshUpdatesVisibleToolbarButtonsAndTheFileTypePane) {
+  int updates = 0;
+  frame->SetCommandHandler(ID_FILE_OPEN, [] {});
+  frame->SetUpdateHandler(ID_FILE_OPEN, [&](CCmdUI& ui) {
+    ++updates;
+    ui.Enable(false);
+  });
+  frame->OnIdleUpdate();
+  EXPECT_EQ(updates, 1);
+  EXPECT_FALSE(frame->CommandAction(ID_FILE_OPEN)->isEnabled());
+  EXPECT_TRUE(status().ShownText(ID_FILE_TYPE).isEmpty());  // no settings loaded
+  doc().m_bSettingsLoaded = 1;
+  frame->OnIdleUpdate();
+  EXPECT_EQ(status().ShownText(ID_FILE_TYPE), QStringLiteral("FILETYPE"));
+
+  // A hidden toolbar is not refreshed; opening the menu refreshes its items.
+  frame->OnCommand(ID_VIEW_TOOLBAR);
+  EXPECT_FALSE(frame->ToolBar()->isVisible());
+  frame->OnIdleUpdate();
+  EXPECT_EQ(updates, 2);  // the one run by OnCommand's own check of the toolbar toggle is not it
+  emit frame->Menu(QStringLiteral("&File"))->aboutToShow();
+  EXPECT_EQ(updates, 3);
+  emit frame->Menu(QStringLiteral("&View"))->aboutToShow();
+  EXPECT_FALSE(frame->CommandAction(ID_VIEW_TOOLBAR)->isChecked());
+  EXPECT_TRUE(frame->CommandAction(ID_VIEW_STATUS_BAR)->isChecked());
+}
+
+TEST_F(FrameTest, RunMessageIsHandledOnceControlReturnsToTheEventLoop) {
+  int runs = 0;
+  frame->SetRunUpgradeHandler([&] { ++runs; });
+  frame->PostRunUpgrade();
+  EXPECT_EQ(runs, 0);
+  CZefraView::PumpWaitingMessages();
+  EXPECT_EQ(runs, 1);
+  CZefraView::PumpWaitingMessages();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(FrameTest, CloseHandlerCanKeepTheWindowOpen) {
+  bool allow = false;
+  int asked = 0;
+  frame->SetCloseHandler([&] {
+    ++asked;
+    return allow;
+  });
+  frame->OnCommand(ID_APP_EXIT);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(frame->isVisible());
+  allow = true;
+  EXPECT_TRUE(frame->close());
+  EXPECT_FALSE(frame->isVisible());
+}
+
+// Hands a drop straight to the frame's handler; the offscreen platform has no drag source.
+struct DropTarget : CMainFrame {
+  using CMainFrame::CMainFrame;
+  void Deliver(QDropEvent* event) { dropEvent(event); }
+};
+
+class FrameFilesTest : public FrameTest {
+ protected:
+  FrameFilesTest() {
+    frame.reset();
+    frame = std::make_unique<DropTarget>(app, recent);
+    EXPECT_EQ(frame->OnCreate(), 0);
+    frame->show();
+    view = frame->GetActiveView();
+  }
+  QString Touch(const QString& name) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return dir.filePath(name);
+  }
+  void Drop(const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<DropTarget*>(frame.get())->Deliver(&drop);  // constructed as one below
+  }
+  QTemporaryDir dir;
+  test::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(FrameFilesTest, DroppedFileIsOpenedUnlessAnUpgradeRuns) {
+  const QString a = Touch(QStringLiteral("a.zsp"));
+  const QString b = Touch(QStringLiteral("b.zsp"));
+  Drop(a);
+  EXPECT_EQ(frame->PathName(), a);
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("a.zsp - Zefra"));
+  doc().m_bUpgradeInProgress = 1;
+  Drop(b);
+  EXPECT_EQ(frame->PathName(), a);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(FrameFilesTest, RecentFileListKeepsFourNewestFirstAndDropsWhatNoLongerOpens) {
+  QStringList paths;
+  for (int i = 0; i < 5; ++i) paths << Touch(QStringLiteral("f%1.zsp").arg(i));
+  for (const QString& p : paths) ASSERT_TRUE(frame->OpenDocumentFile(p));
+  EXPECT_EQ(recent.Entries(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
+  EXPECT_EQ(frame->CommandAction(ID_FILE_MRU_FILE1 + 1)->text(),
+            QStringLiteral("&2 ") + paths[3]);
+
+  frame->OnCommand(ID_FILE_MRU_FILE1 + 2);
+  EXPECT_EQ(frame->PathName(), paths[2]);
+  EXPECT_EQ(recent.Entries().front(), paths[2]);
+
+  ASSERT_TRUE(QFile::remove(paths[1]));
+  frame->OnCommand(ID_FILE_MRU_FILE1 + 3);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Zefra");
+  EXPECT_EQ(recent.Entries().size(), 3);
+  EXPECT_FALSE(recent.Entries().contains(paths[1]));
+  EXPECT_FALSE(frame->CommandAction(ID_FILE_MRU_FILE1 + 3)->isVisible());
+
+  doc().m_bUpgradeInProgress = 1;
+  EXPECT_FALSE(frame->UpdateCommand(ID_FILE_MRU_FILE1));
+}
+
+TEST_F(FrameFilesTest, MessageBoxesReachTheSeamWithTheirCaptionButtonsAndIcon) {
+  FrontEnd& ui = frame->UI();
+  StandardMessage(ui, "Could not create progress dialog box");
+  boxes.answers.push_back(MsgAnswer::No);
+  const MsgAnswer a = ui.MessageBox("Save current Zefra settings?", "Settings Changed",
+                                    MsgButtons::YesNo, MsgIcon::Question);
+  ui.MessageBox("Selected comport not present", "Port Error", MsgButtons::Ok, MsgIcon::None);
+  const MsgAnswer c = ui.MessageBox("Error saving Zefra settings", "Initiate Upgrade",
+                                    MsgButtons::OkCancel, MsgIcon::Question);
+  EXPECT_EQ(a, MsgAnswer::No);
+  EXPECT_EQ(c, MsgAnswer::Ok);
+  ASSERT_EQ(boxes.boxes.size(), 4u);
+  EXPECT_EQ(boxes.boxes[0].text, "Could not create progress dialog box");
+  EXPECT_EQ(boxes.boxes[0].caption, "Zefra");
+  EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(boxes.boxes[1].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(boxes.boxes[1].icon, MsgIcon::Question);
+  EXPECT_EQ(boxes.boxes[2].caption, "Port Error");
+  EXPECT_EQ(boxes.boxes[2].icon, MsgIcon::None);
+  EXPECT_EQ(boxes.boxes[3].buttons, MsgButtons::OkCancel);
+}
+
+TEST_F(FrameTest, WaitEndsOnTheDescriptorTheTimerOrAnEvent) {
+  // Each wait below would take half a minute if its wake-up were broken.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "OK\r\n", 4), 4);
+  frame->UI().WaitForEvents(fds[0], 30000);
+
+  bool dispatched = false;
+  QTimer::singleShot(0, [&] { dispatched = true; });
+  frame->UI().WaitForEvents(-1, 30000);
+  EXPECT_TRUE(dispatched);
+
+  frame->UI().WaitForEvents(-1, 1);
+  EXPECT_FALSE(GuiFrontEnd::IsWaiting());
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace zefra::gui

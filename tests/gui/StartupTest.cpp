@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ScriptedMessageBoxes.h"
+#include "app/MainFrame.h"
+#include "app/ZefraApp.h"
+
+namespace zefra::gui {
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    settingsPath = Touch("a.zsp");
+    upgradePath = Touch("upgrade");
+  }
+  void TearDown() override { app().DestroyMainFrame(); }
+
+  static CZefraApp& app() { return *CZefraApp::Instance(); }
+
+  std::string Touch(const char* name) {
+    QFile f(dir.filePath(QLatin1String(name)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return dir.filePath(QLatin1String(name)).toStdString();
+  }
+
+  CMainFrame* Start(const std::string& program, std::vector<std::string> args) {
+    app().InitInstance({program, std::move(args), dir.path().toStdString()});
+    return app().MainFrame();
+  }
+
+  std::string Builder() const { return dir.filePath(QStringLiteral("zefra")).toStdString(); }
+
+  QTemporaryDir dir;
+  std::string settingsPath, upgradePath;
+  test::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(StartupTest, RoleModeAndFirstDocumentFollowTheProgramNameAndArguments) {
+  struct Case {
+    const char* name;
+    bool builder;
+    std::vector<std::string> args;
+    int upgradeExe, commandsEnabled, autoStartExit;
+    const char* title;
+  } cases[] = {
+      {"builder, no arguments", true, {}, 0, 0, 0, "Untitled - Zefra"},
+      {"builder, new-document switch", true, {"/e"}, 0, 0, 0, "Untitled - Zefra"},
+      {"builder, new-document switch with minus", true, {"-E"}, 0, 0, 0, "Untitled - Zefra"},
+      {"builder, manual only", true, {"/m"}, 0, 1, 0, "Untitled - Zefra"},
+      {"builder, file and manual", true, {"a.zsp", "/M"}, 0, 1, 0, "a.zsp - Zefra"},
+      {"builder, file, automatic", true, {"a.zsp"}, 0, 0, 1, "a.zsp - Zefra"},
+      {"upgrade, automatic", false, {}, 1, 0, 1, "upgrade - Zefra"},
+      {"upgrade, manual", false, {"/m"}, 1, 1, 0, "upgrade - Zefra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMainFrame* frame = Start(c.builder ? Builder() : upgradePath, c.args);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->App().m_bUpgradeExe, c.upgradeExe);
+    EXPECT_EQ(frame->App().m_bCommandsEnabled, c.commandsEnabled);
+    EXPECT_EQ(frame->App().m_bAutoStart, c.autoStartExit);
+    EXPECT_EQ(frame->App().m_bAutoExit, c.autoStartExit);
+    EXPECT_EQ(frame->App().m_bDiscoveryDone, 0);
+    EXPECT_EQ(frame->windowTitle().toStdString(), c.title);
+    EXPECT_TRUE(frame->isVisible());
+    if (c.upgradeExe) {
+      EXPECT_EQ(frame->App().m_strProgramFile, upgradePath);
+    }
+    app().DestroyMainFrame();
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(StartupTest, OpenedSettingsFileJoinsTheRecentFiles) {
+  CMainFrame* frame = Start(Builder(), {"a.zsp", "/m"});
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->PathName().toStdString(), settingsPath);
+  ASSERT_FALSE(app().RecentFiles().Entries().isEmpty());
+  EXPECT_EQ(app().RecentFiles().Entries().front().toStdString(), settingsPath);
+  EXPECT_EQ(app().RecentFiles().Size(), 4);
+}
+
+TEST_F(StartupTest, AFileThatCannotBeOpenedEndsTheProgramAfterTheReport) {
+  EXPECT_EQ(Start(Builder(), {"missing.zsp", "/m"}), nullptr);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("missing.zsp"), std::string::npos);
+  EXPECT_EQ(boxes.boxes[0].caption, "Zefra");
+  EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::Ok);
+
+  EXPECT_EQ(Start(dir.filePath(QStringLiteral("gone")).toStdString(), {}), nullptr);
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zefra::gui
