@@ -129,6 +129,8 @@ int CMainFrame::OnCreate() {
 
   m_pView->OnInitialUpdate();
   UpdateTitle();
+  // No button looks usable before the first idle refresh has had its say.
+  for (const auto& entry : m_actions) UpdateCommand(entry.first);
   return 0;
 }
 

@@ -10,7 +10,6 @@ namespace zefra::gui {
 CZefraApp::CZefraApp(int& argc, char** argv) : QApplication(argc, argv) {
   setOrganizationName(QStringLiteral("Korvo"));
   setApplicationName(QStringLiteral("Zefra"));
-  setApplicationDisplayName(QStringLiteral("Zefra"));
 }
 
 CZefraApp::~CZefraApp() { m_pMainFrame.reset(); }

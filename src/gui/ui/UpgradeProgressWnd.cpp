@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "ui/DialogUnits.h"
 
@@ -11,15 +12,14 @@ CUpgradeProgressWnd::CUpgradeProgressWnd(const QString& caption) {
   setObjectName(QStringLiteral("UpgradeProgress102"));
   setWindowTitle(caption);
   const DialogUnits du(font());
-  setFixedSize(du.Size(190, 61));
 
   m_pStatus = new QLabel(QStringLiteral("This is the status information line"), this);
   m_pStatus->setObjectName(QStringLiteral("Control1005"));
-  m_pStatus->setGeometry(du.Rect(5, 3, 181, 8));
+  DialogUnits::PlaceText(m_pStatus, du.Rect(5, 3, 181, 8));
 
   m_pPercent = new QLabel(QStringLiteral(" 0 %"), this);
   m_pPercent->setObjectName(QStringLiteral("Control1004"));
-  m_pPercent->setGeometry(du.Rect(85, 14, 18, 8));
+  DialogUnits::PlaceText(m_pPercent, du.Rect(85, 14, 18, 8));
 
   m_pBar = new QProgressBar(this);
   m_pBar->setObjectName(QStringLiteral("Control1003"));
@@ -29,7 +29,11 @@ CUpgradeProgressWnd::CUpgradeProgressWnd(const QString& caption) {
   m_pBar->setValue(0);
 
   m_pWarning = new QLabel(QStringLiteral(" WARNING: Do not interrupt upgrade process!"), this);
-  m_pWarning->setGeometry(du.Rect(23, 42, 141, 12));
+  DialogUnits::PlaceText(m_pWarning, du.Rect(23, 42, 141, 12));
+  DialogUnits::GrowToFit(this, du.Size(190, 61));
+  // The bar and the status line span the window, whatever width the texts gave it.
+  m_pBar->setFixedWidth(width() - 2 * m_pBar->x());
+  m_pStatus->setFixedWidth(width() - 2 * m_pStatus->x());
 }
 
 void CUpgradeProgressWnd::SetStatusText(const QString& text) { m_pStatus->setText(text); }
