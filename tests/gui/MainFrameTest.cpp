@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -15,6 +14,7 @@
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "app/CommandIds.h"
+#include "fakes/ZspBytes.h"
 
 namespace zefra::gui {
 namespace {
@@ -186,18 +186,17 @@ class FrameFilesTest : public FrameTest {
     frame->show();
     view = frame->GetActiveView();
   }
+  // A settings file the reader accepts.
   QString Touch(const QString& name) {
-    QFile f(dir.filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    return dir.filePath(name);
+    return QString::fromStdString(dir.Write(name.toStdString(), zefra::test::ZspBytes(7)));
   }
   void Drop(const QString& path) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    static_cast<DropTarget*>(frame.get())->Deliver(&drop);  // constructed as one below
+    static_cast<DropTarget*>(frame.get())->Deliver(&drop);  // constructed as one above
   }
-  QTemporaryDir dir;
+  zefra::test::TempDir dir;
   test::ScriptedMessageBoxes boxes;
 };
 

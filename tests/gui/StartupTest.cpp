@@ -1,41 +1,41 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
+#include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "app/MainFrame.h"
 #include "app/ZefraApp.h"
+#include "fakes/ZspBytes.h"
 
 namespace zefra::gui {
 namespace {
 
+using zefra::test::PackageBytes;
+using zefra::test::PackagePieces;
+using zefra::test::ZspBytes;
+using zefra::test::ZspValues;
+
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    settingsPath = Touch("a.zsp");
-    upgradePath = Touch("upgrade");
+  StartupTest() {
+    ZspValues values;
+    values.text["m_strProductName"] = "Modem X";
+    settingsPath = dir.Write("a.zsp", ZspBytes(7, values));
+    PackagePieces pieces;
+    pieces.settings = ZspBytes(7, values);
+    upgradePath = dir.Write("upgrade", PackageBytes(pieces));
   }
-  void TearDown() override { app().DestroyMainFrame(); }
+  ~StartupTest() override { app().DestroyMainFrame(); }
 
   static CZefraApp& app() { return *CZefraApp::Instance(); }
 
-  std::string Touch(const char* name) {
-    QFile f(dir.filePath(QLatin1String(name)));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    return dir.filePath(QLatin1String(name)).toStdString();
-  }
-
   CMainFrame* Start(const std::string& program, std::vector<std::string> args) {
-    app().InitInstance({program, std::move(args), dir.path().toStdString()});
+    app().InitInstance({program, std::move(args), dir.path()});
     return app().MainFrame();
   }
 
-  std::string Builder() const { return dir.filePath(QStringLiteral("zefra")).toStdString(); }
+  std::string Builder() const { return dir.File("zefra"); }
 
-  QTemporaryDir dir;
+  zefra::test::TempDir dir;
   std::string settingsPath, upgradePath;
   test::ScriptedMessageBoxes boxes;
 };
@@ -45,17 +45,18 @@ TEST_F(StartupTest, RoleModeAndFirstDocumentFollowTheProgramNameAndArguments) {
     const char* name;
     bool builder;
     std::vector<std::string> args;
-    int upgradeExe, commandsEnabled, autoStartExit;
+    int upgradeExe, commandsEnabled, autoStartExit, settingsLoaded;
     const char* title;
   } cases[] = {
-      {"builder, no arguments", true, {}, 0, 0, 0, "Untitled - Zefra"},
-      {"builder, new-document switch", true, {"/e"}, 0, 0, 0, "Untitled - Zefra"},
-      {"builder, new-document switch with minus", true, {"-E"}, 0, 0, 0, "Untitled - Zefra"},
-      {"builder, manual only", true, {"/m"}, 0, 1, 0, "Untitled - Zefra"},
-      {"builder, file and manual", true, {"a.zsp", "/M"}, 0, 1, 0, "a.zsp - Zefra"},
-      {"builder, file, automatic", true, {"a.zsp"}, 0, 0, 1, "a.zsp - Zefra"},
-      {"upgrade, automatic", false, {}, 1, 0, 1, "upgrade - Zefra"},
-      {"upgrade, manual", false, {"/m"}, 1, 1, 0, "upgrade - Zefra"},
+      {"builder, no arguments", true, {}, 0, 0, 0, 0, "Untitled - Zefra"},
+      {"builder, new-document switch", true, {"/e"}, 0, 0, 0, 0, "Untitled - Zefra"},
+      {"builder, new-document switch with minus", true, {"-E"}, 0, 0, 0, 0, "Untitled - Zefra"},
+      {"builder, manual only", true, {"/m"}, 0, 1, 0, 0, "Untitled - Zefra"},
+      {"builder, file and manual", true, {"a.zsp", "/M"}, 0, 1, 0, 1, "a.zsp - Zefra"},
+      {"builder, file, automatic", true, {"a.zsp"}, 0, 0, 1, 1, "a.zsp - Zefra"},
+      {"upgrade, automatic", false, {}, 1, 0, 1, 1, "upgrade - Zefra"},
+      {"upgrade, manual", false, {"/m"}, 1, 1, 0, 1, "upgrade - Zefra"},
+      {"upgrade, new-document switch ignored", false, {"/e"}, 1, 0, 1, 1, "upgrade - Zefra"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +67,13 @@ TEST_F(StartupTest, RoleModeAndFirstDocumentFollowTheProgramNameAndArguments) {
     EXPECT_EQ(frame->App().m_bAutoStart, c.autoStartExit);
     EXPECT_EQ(frame->App().m_bAutoExit, c.autoStartExit);
     EXPECT_EQ(frame->App().m_bDiscoveryDone, 0);
+    EXPECT_EQ(frame->GetActiveDocument().m_bSettingsLoaded, c.settingsLoaded);
+    if (c.settingsLoaded) {
+      EXPECT_EQ(frame->GetActiveDocument().m_strProductName, "Modem X");
+    }
+    if (c.upgradeExe) {
+      EXPECT_EQ(frame->GetActiveDocument().m_bPackageValid, 1);
+    }
     EXPECT_EQ(frame->windowTitle().toStdString(), c.title);
     EXPECT_TRUE(frame->isVisible());
     if (c.upgradeExe) {
@@ -93,8 +101,19 @@ TEST_F(StartupTest, AFileThatCannotBeOpenedEndsTheProgramAfterTheReport) {
   EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Exclamation);
   EXPECT_EQ(boxes.boxes[0].buttons, MsgButtons::Ok);
 
-  EXPECT_EQ(Start(dir.filePath(QStringLiteral("gone")).toStdString(), {}), nullptr);
+  EXPECT_EQ(Start(dir.File("gone"), {}), nullptr);
   EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+TEST_F(StartupTest, AFileWithBadContentsIsReportedByTheReaderAndTheWindowStays) {
+  dir.Write("bad.zsp", ZspBytes(7, {}, 8));  // a version nobody wrote
+  CMainFrame* frame = Start(Builder(), {"bad.zsp", "/m"});
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Invalid or Corrupt ZSP file");
+  EXPECT_EQ(frame->GetActiveDocument().m_bLoadFailed, 1);
+  EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled - Zefra");
+  EXPECT_TRUE(app().RecentFiles().Entries().filter(QStringLiteral("bad.zsp")).isEmpty());
 }
 
 }  // namespace

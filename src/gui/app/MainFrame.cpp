@@ -21,10 +21,10 @@
 
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
-#include "app/DocumentOpen.h"
 #include "app/RecentFileList.h"
 #include "app/ZefraStatusBar.h"
 #include "log/ZefraView.h"
+#include "package/DocumentFile.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
@@ -359,13 +359,20 @@ void CMainFrame::NewDocument() {
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
-  std::string reason;
-  if (!OpenDocumentFromFile(m_doc, m_app, m_ui, ToLocal(path), reason)) {
-    StandardMessageBox(this, "Cannot open the document " + ToLocal(path) + ": " + reason + ".");
-    return false;
+  // The reader tells the person about every failure itself.
+  switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, ToLocal(path))) {
+    case DocFileResult::Ok:
+      SetPathName(path, true);
+      return true;
+    case DocFileResult::Invalid:
+    case DocFileResult::Refused:
+      // The file opened but gave no settings: the window stays, the document keeps its name.
+      return true;
+    case DocFileResult::CannotOpen:
+    case DocFileResult::Failed:
+      break;
   }
-  SetPathName(path, true);
-  return true;
+  return false;
 }
 
 void CMainFrame::SetPathName(const QString& path, bool addToRecent) {

@@ -66,7 +66,9 @@ class CMainFrame : public QMainWindow {
   void SetRunUpgradeHandler(CommandHandler handler) { m_onRunUpgrade = std::move(handler); }
   void SetCloseHandler(CloseHandler handler) { m_onClose = std::move(handler); }
 
-  // The framework's document operations.
+  // The framework's document operations. OpenDocumentFile reads a settings file (in upgrade
+  // mode the package of the program file); false when the file could not be opened or read
+  // at all. Only a document read whole takes the file's name and joins the recent files.
   void NewDocument();
   bool OpenDocumentFile(const QString& path);
   void SetPathName(const QString& path, bool addToRecent);

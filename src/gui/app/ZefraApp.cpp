@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "app/MainFrame.h"
-#include "app/StartupBridge.h"
+#include "run/StartupDecision.h"
 
 namespace zefra::gui {
 
@@ -19,7 +19,8 @@ CZefraApp* CZefraApp::Instance() { return qobject_cast<CZefraApp*>(QCoreApplicat
 CZefraApp::StartupInputs CZefraApp::InputsOfProcess() {
   StartupInputs in;
   const QStringList args = QCoreApplication::arguments();
-  in.programPath = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
+  const QByteArray argv0 = args.isEmpty() ? QByteArray() : args.first().toLocal8Bit();
+  in.programPath = RealProgramPath(argv0.isEmpty() ? nullptr : argv0.constData());
   for (int i = 1; i < args.size(); ++i) in.args.push_back(args[i].toLocal8Bit().toStdString());
   in.currentDir = QDir::currentPath().toLocal8Bit().toStdString();
   return in;
@@ -36,7 +37,7 @@ bool CZefraApp::InitInstance(const StartupInputs& inputs) {
   // The role and the mode of operation. The document type is registered with the desktop by
   // the installed desktop entry and MIME type, not at run time.
   const StartupDecision decision =
-      DecideStartupForGui(inputs.programPath, inputs.args, inputs.currentDir);
+      DecideStartup(inputs.programPath, inputs.args, inputs.currentDir);
 
   m_pMainFrame = std::make_unique<CMainFrame>(decision.app, m_recent);
   if (m_pMainFrame->OnCreate() != 0) {
