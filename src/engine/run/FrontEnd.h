@@ -5,7 +5,7 @@
 
 namespace zefra {
 
-enum class MsgButtons { Ok, YesNo };
+enum class MsgButtons { Ok, YesNo, OkCancel };
 enum class MsgIcon { None, Exclamation, Question, Information, Stop };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
