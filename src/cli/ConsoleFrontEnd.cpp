@@ -6,6 +6,7 @@
 #include <climits>
 #include <iostream>
 
+#include "ModemChoiceRule.h"
 #include "log/ResultsLog.h"
 #include "package/ZefraDoc.h"
 
@@ -33,21 +34,46 @@ MsgAnswer ConsoleFrontEnd::MessageBox(const std::string& text, const std::string
                                       MsgButtons buttons, MsgIcon) {
   ClearProgressLine();
   const std::string shown = (caption.empty() ? "Zefra" : caption) + ": " + text;
-  if (buttons != MsgButtons::YesNo) {
+  const bool okCancel = buttons == MsgButtons::OkCancel;
+  auto asButtons = [okCancel](MsgAnswer a) {
+    if (!okCancel) return a;
+    return a == MsgAnswer::Yes || a == MsgAnswer::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+  };
+  MsgAnswer answer = MsgAnswer::Ok;
+  if (buttons == MsgButtons::Ok) {
     err_ << shown << std::endl;
-    if (progressShown_) DrawProgress();
-    return MsgAnswer::Ok;
-  }
-  if (!Asking()) {
+  } else if (auto preset = presetAnswer ? presetAnswer(text, caption) : std::nullopt) {
     err_ << shown << std::endl;
-    return yesNoAnswer;
+    answer = asButtons(*preset);
+  } else if (Asking()) {
+    answer = AskOnTerminal(shown, buttons);
+  } else {
+    err_ << shown << std::endl;
+    answer = asButtons(yesNoAnswer);
   }
+  if (progressShown_) DrawProgress();
+  return answer;
+}
+
+MsgAnswer ConsoleFrontEnd::AskOnTerminal(const std::string& shown, MsgButtons buttons) {
+  const bool okCancel = buttons == MsgButtons::OkCancel;
   for (;;) {
-    err_ << shown << " [y/n] " << std::flush;
+    err_ << shown << (okCancel ? " [ok/cancel] " : " [y/n] ") << std::flush;
     std::string answer;
-    if (!std::getline(std::cin, answer)) return MsgAnswer::No;
-    if (answer == "y" || answer == "Y" || answer == "yes") return MsgAnswer::Yes;
-    if (answer == "n" || answer == "N" || answer == "no") return MsgAnswer::No;
+    if (!std::getline(std::cin, answer)) {
+      // End of input, or Ctrl-C in the middle of the question: not a Yes. The terminal
+      // stays usable for the next question.
+      std::cin.clear();
+      err_ << std::endl;
+      return okCancel ? MsgAnswer::Cancel : MsgAnswer::No;
+    }
+    if (okCancel) {
+      if (answer == "ok" || answer == "OK" || answer == "o") return MsgAnswer::Ok;
+      if (answer == "cancel" || answer == "c") return MsgAnswer::Cancel;
+    } else {
+      if (answer == "y" || answer == "Y" || answer == "yes") return MsgAnswer::Yes;
+      if (answer == "n" || answer == "N" || answer == "no") return MsgAnswer::No;
+    }
   }
 }
 
@@ -128,30 +154,40 @@ bool ConsoleFrontEnd::ProbingNoticeCreate() {
 bool ConsoleFrontEnd::ChooseModem(const std::string& caption, const std::string& prompt,
                                   const std::vector<std::string>& labels, std::string& chosen,
                                   int& chosenIndex) {
-  if (labels.empty()) return false;
-  if (chosenIndex < 0 || chosenIndex >= static_cast<int>(labels.size())) chosenIndex = 0;
-  if (Asking()) {
-    err_ << caption << ": " << prompt << "\n";
-    for (size_t i = 0; i < labels.size(); ++i)
-      err_ << "  " << i + 1 << ". " << labels[i]
-           << (static_cast<int>(i) == chosenIndex ? " (default)" : "") << "\n";
-    for (;;) {
-      err_ << "Modem number, Enter for the default, q to cancel: " << std::flush;
-      std::string answer;
-      if (!std::getline(std::cin, answer) || answer == "q") return false;
-      if (answer.empty()) break;
-      try {
-        const int n = std::stoi(answer);
-        if (n >= 1 && n <= static_cast<int>(labels.size())) {
-          chosenIndex = n - 1;
-          break;
-        }
-      } catch (...) {
+  // An empty stored label begins every label; it names no modem here.
+  const int stored = doc_.m_strSelectedModem.empty() ? -1 : chosenIndex;
+  const int byRule = ChooseModemByRule(labels, firstPort, stored);
+  if (byRule >= 0) {
+    chosenIndex = byRule;
+    chosen = labels[byRule];
+    return true;
+  }
+  if (labels.empty() || !Asking()) {
+    ClearProgressLine();
+    err_ << "zefra-cli: " << labels.size()
+         << (labels.size() == 1 ? " modem" : " modems")
+         << " to choose from and none named; give its port with --port" << std::endl;
+    return false;
+  }
+  err_ << caption << ": " << prompt << "\n";
+  for (size_t i = 0; i < labels.size(); ++i) err_ << "  " << i + 1 << ". " << labels[i] << "\n";
+  for (;;) {
+    err_ << "Modem number, q to cancel: " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer) || answer == "q") {
+      std::cin.clear();
+      return false;
+    }
+    try {
+      const int n = std::stoi(answer);
+      if (n >= 1 && n <= static_cast<int>(labels.size())) {
+        chosenIndex = n - 1;
+        chosen = labels[chosenIndex];
+        return true;
       }
+    } catch (...) {
     }
   }
-  chosen = labels[chosenIndex];
-  return true;
 }
 
 void TellError(const std::string& text) { std::cerr << "Zefra: " << text << std::endl; }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ class ConsoleFrontEnd : public FrontEnd {
 
   MsgAnswer yesNoAnswer = MsgAnswer::Yes;
   bool askOnTerminal = false;
+  // A question's answer decided by the command without asking (std::nullopt: ask, or take
+  // yesNoAnswer). OK/Cancel questions take Yes as OK and No as Cancel.
+  std::function<std::optional<MsgAnswer>(const std::string& text, const std::string& caption)>
+      presetAnswer;
+  // The port named first on the command line ("COM3"), for the modem choice.
+  std::string firstPort;
 
   // From now on Ctrl-C ends a wait at once and the next PumpWaitingMessages calls
   // onInterrupt (raise the abort flag there) instead of ending the program. One front end
@@ -54,7 +61,9 @@ class ConsoleFrontEnd : public FrontEnd {
   void ProgressDestroy() override;
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override {}
-  // Keeps the preselected modem, unless askOnTerminal lets the person pick one.
+  // zefra-cli's rule: the modem found on firstPort, else the preselected one (the stored
+  // selected modem), else the only one. When the rule names none, the person picks one when
+  // askOnTerminal lets them; otherwise the choice is cancelled and the reason told.
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
@@ -64,6 +73,7 @@ class ConsoleFrontEnd : public FrontEnd {
 
  private:
   bool Asking() const;
+  MsgAnswer AskOnTerminal(const std::string& shown, MsgButtons buttons);
   void DrawProgress();
   void ClearProgressLine();
 

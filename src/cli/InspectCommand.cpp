@@ -8,6 +8,7 @@
 
 #include "CliCommand.h"
 #include "ConsoleFrontEnd.h"
+#include "FileKind.h"
 #include "Latin1.h"
 #include "package/Archive.h"
 #include "package/DocumentFile.h"
@@ -25,15 +26,6 @@ struct Options {
   std::string file;
   bool json = false;
 };
-
-// An upgrade executable is told from a settings file by content: the package start block.
-bool LooksLikePackage(const std::string& path) {
-  Archive ar(path, Archive::Mode::Load);
-  if (!ar.IsOpen()) return false;
-  std::string found;
-  uint32_t number = 0;
-  return ScanForMarker(ar, {CZefraDoc::kMarkerExeEnd}, found, number) == ScanResult::Found;
-}
 
 Json PackageJson(const CZefraDoc& doc) {
   const bool withModule = doc.m_nModemFamily == kFamilyTessin;
@@ -110,7 +102,7 @@ void PrintListing(const CZefraDoc& doc, bool package) {
 }
 
 int Inspect(const Options& o) {
-  const bool package = LooksLikePackage(o.file);
+  const bool package = LooksLikeUpgradeExecutable(o.file);
   CZefraDoc doc;
   AppState app;
   app.m_bUpgradeExe = package ? 1 : 0;

@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -7,6 +6,8 @@
 
 #include "CliCommand.h"
 #include "ConsoleFrontEnd.h"
+#include "FileKind.h"
+#include "PortArguments.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemDetection.h"
 #include "discovery/PortProber.h"
@@ -29,44 +30,23 @@ struct ProbeArgs {
   std::vector<std::string> ports;
 };
 
-// A settings file begins with its version tag; anything else is taken for an upgrade
-// executable carrying its settings in the package.
-bool LooksLikeSettingsFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[64] = {};
-  in.read(head, sizeof head);
-  return std::string(head, static_cast<size_t>(in.gcount())).find("Korvo Zefra For Windows ZSP file") !=
-         std::string::npos;
-}
-
-// The COM numbers to probe: COMn names as they are, device paths through the map (or the
-// lowest free number for this run). Returns false with a message on a bad entry.
-bool ResolvePorts(const std::vector<std::string>& given, PortMap& map, std::vector<int>& numbers) {
-  for (const auto& p : given) {
-    int n = PortMap::ParsePortName(p);
-    if (!n && p.find('/') != std::string::npos) n = map.Assign(p);
-    if (!n) {
-      std::cerr << "zefra-cli probe: --port wants COMn or a device path, not \"" << p << "\"\n";
-      return false;
-    }
-    numbers.push_back(n);
-  }
-  return true;
-}
-
 int RunProbe(const ProbeArgs& args) {
   std::vector<std::string> problems;
   PortMap map = PortMap::FromSystem(&problems);
   for (const auto& p : problems) TellError(p);
   std::vector<int> numbers;
-  if (!ResolvePorts(args.ports, map, numbers)) return kExitUsage;
+  std::string bad;
+  if (!ResolvePortArguments(map, args.ports, numbers, bad)) {
+    std::cerr << "zefra-cli probe: --port wants COMn or a device path, not \"" << bad << "\"\n";
+    return kExitUsage;
+  }
 
   CZefraDoc doc;
   AppState app;
   ConsoleFrontEnd ui(doc, std::cerr, std::cerr);  // stdout carries the labels alone
   ui.CatchInterrupts([&doc] { doc.m_bAbortRequested = 1; });
   if (!args.settings.empty()) {
-    app.m_bUpgradeExe = LooksLikeSettingsFile(args.settings) ? 0 : 1;
+    app.m_bUpgradeExe = LooksLikeUpgradeExecutable(args.settings) ? 1 : 0;
     if (OpenDocumentFile(doc, app, ui, args.settings) != DocFileResult::Ok) return kExitFailed;
   }
   SystemClock clock;

@@ -40,6 +40,7 @@ TEST(ConsoleFrontEnd, QuestionsTakeTheSetAnswerAndTheModemChoiceKeepsThePreselec
   }
   EXPECT_EQ(messages.str().rfind("Zefra: Continue?\n", 0), 0u);
   std::string chosen;
+  doc.m_strSelectedModem = "b on";  // the stored choice, preselected by prefix
   int index = 1;
   EXPECT_TRUE(ui.ChooseModem("Select", "Modem", {"a on COM1", "b on COM2"}, chosen, index));
   EXPECT_EQ(chosen, "b on COM2");
@@ -73,6 +74,55 @@ TEST(ConsoleFrontEnd, CtrlCEndsAWaitAndIsDeliveredOnceAtTheNextPump) {
   ui.PumpWaitingMessages();
   EXPECT_EQ(interrupts, 1);
   EXPECT_TRUE(ui.Interrupted());
+}
+
+TEST(ConsoleFrontEnd, ACommandsRuleAnswersSomeQuestionsAndOkCancelFollowsYesAndNo) {
+  CZefraDoc doc;
+  std::ostringstream log, messages;
+  ConsoleFrontEnd ui(doc, log, messages);
+  ui.yesNoAnswer = MsgAnswer::Yes;
+  ui.presetAnswer = [](const std::string& text, const std::string&) -> std::optional<MsgAnswer> {
+    if (text == "Upgrade all rack modems?") return MsgAnswer::No;
+    return std::nullopt;
+  };
+  EXPECT_EQ(ui.MessageBox("Upgrade all rack modems?", "", MsgButtons::YesNo, MsgIcon::Question),
+            MsgAnswer::No);
+  EXPECT_EQ(ui.MessageBox("Begin Veloma upgrade?", "Verify Modem Upgrade", MsgButtons::YesNo,
+                          MsgIcon::Question),
+            MsgAnswer::Yes);
+  EXPECT_EQ(ui.MessageBox("Error saving Zefra settings", "Initiate Upgrade",
+                          MsgButtons::OkCancel, MsgIcon::Question),
+            MsgAnswer::Ok);
+  ui.yesNoAnswer = MsgAnswer::No;
+  EXPECT_EQ(ui.MessageBox("Error saving Zefra settings", "Initiate Upgrade",
+                          MsgButtons::OkCancel, MsgIcon::Question),
+            MsgAnswer::Cancel);
+  EXPECT_EQ(messages.str(),
+            "Zefra: Upgrade all rack modems?\n"
+            "Verify Modem Upgrade: Begin Veloma upgrade?\n"
+            "Initiate Upgrade: Error saving Zefra settings\n"
+            "Initiate Upgrade: Error saving Zefra settings\n");
+}
+
+TEST(ConsoleFrontEnd, TheModemChoiceTakesTheFirstPortThenTheStoredThenTheOnlyModem) {
+  CZefraDoc doc;
+  std::ostringstream log, messages;
+  ConsoleFrontEnd ui(doc, log, messages);
+  const std::vector<std::string> two = {"Korvo Veloma on COM2", "Unknown Modem on COM5"};
+  std::string chosen = two[0];
+  int index = 0;  // what an empty stored label preselects
+  EXPECT_FALSE(ui.ChooseModem("Select", "Select Veloma modem", two, chosen, index));
+  EXPECT_NE(messages.str().find("2 modems to choose from and none named"), std::string::npos);
+
+  ui.firstPort = "COM5";
+  EXPECT_TRUE(ui.ChooseModem("Select", "Select Veloma modem", two, chosen, index));
+  EXPECT_EQ(chosen, "Unknown Modem on COM5");
+  EXPECT_EQ(index, 1);
+
+  ui.firstPort = "COM9";  // nothing found there: the only modem offered
+  index = 0;
+  EXPECT_TRUE(ui.ChooseModem("Select", "Select Veloma modem", {two[0]}, chosen, index));
+  EXPECT_EQ(chosen, "Korvo Veloma on COM2");
 }
 
 }  // namespace

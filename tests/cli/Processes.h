@@ -22,13 +22,16 @@ inline std::string BuiltProgram(const std::string& relative) {
 // A started program whose standard output is read through a pipe.
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {}) {
+  // stdinFd: the descriptor the program reads as its standard input (-1: this process's).
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+        int stdinFd = -1) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
       const std::string s = *e;
@@ -86,8 +89,9 @@ class Child {
     if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  void Stop() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
+  void Stop() { Signal(SIGTERM); }
+  void Signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
   }
 
  private:
@@ -109,8 +113,9 @@ struct RunResult {
 };
 
 inline RunResult RunProgram(const std::vector<std::string>& argv,
-                            const std::map<std::string, std::string>& env = {}) {
-  Child child(argv, env);
+                            const std::map<std::string, std::string>& env = {},
+                            int stdinFd = -1) {
+  Child child(argv, env, stdinFd);
   RunResult r{};
   r.exitCode = child.Finish(r.out, r.err);
   return r;

@@ -7,7 +7,9 @@
 
 #include "InterruptSignal.h"
 #include "ModemChoiceRule.h"
+#include "PortArguments.h"
 #include "ProgressBar.h"
+#include "serial/PortMap.h"
 
 namespace zefra::cli {
 namespace {
@@ -78,6 +80,35 @@ TEST(InterruptSignalTest, CtrlCWakesAPollInsteadOfEndingTheProgram) {
   EXPECT_TRUE(interrupt.Take());
   EXPECT_FALSE(interrupt.Take());  // the burst is taken once
   EXPECT_EQ(::poll(&p, 1, 0), 0);
+}
+
+TEST(PortArgumentsTest, ComNamesStandAndDevicePathsTakeTheirNumber) {
+  PortMap map;
+  map.AddFromSpec("COM1=/dev/pts/7,COM3=/dev/ttyUSB0");
+  struct Case {
+    std::string argument;
+    int number;
+  };
+  const Case cases[] = {
+      {"COM5", 5},           // a name needs no device to be probed
+      {"com12", 12},
+      {"/dev/ttyUSB0", 3},   // mapped already
+      {"/dev/pts/9", 2},     // the lowest free number, for this run
+      {"/dev/pts/9", 2},     // and the same again
+      {"/dev/pts/10", 4},
+      {"ttyUSB0", 0},        // neither a name nor a path
+      {"COM0", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePortArgument(map, c.argument), c.number) << c.argument;
+  EXPECT_EQ(map.DeviceOf("COM2"), "/dev/pts/9");
+
+  std::vector<int> numbers;
+  std::string bad;
+  EXPECT_TRUE(ResolvePortArguments(map, {"/dev/pts/10", "COM1"}, numbers, bad));
+  EXPECT_EQ(numbers, (std::vector<int>{4, 1}));
+  EXPECT_FALSE(ResolvePortArguments(map, {"COM1", "modem"}, numbers, bad));
+  EXPECT_EQ(bad, "modem");
 }
 
 }  // namespace

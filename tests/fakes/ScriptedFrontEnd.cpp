@@ -91,6 +91,15 @@ bool ScriptedFrontEnd::ChooseModem(const std::string& caption, const std::string
   return true;
 }
 
+FileDialogResult ScriptedFrontEnd::ChooseFile(const FileDialogSpec& spec, std::string& path) {
+  fileDialogs.push_back(spec);
+  if (fileChoices.empty()) return FileDialogResult::Cancelled;
+  FileChoice c = fileChoices.front();
+  fileChoices.pop_front();
+  if (c.result == FileDialogResult::Chosen) path = c.path;
+  return c.result;
+}
+
 std::vector<std::string> ScriptedFrontEnd::BoxTexts() const {
   std::vector<std::string> out;
   for (const auto& b : boxes) out.push_back(b.text);

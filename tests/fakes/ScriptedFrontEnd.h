@@ -28,6 +28,11 @@ class ScriptedFrontEnd : public FrontEnd {
   bool progressCreateFails = false;
   bool chooseModemCancels = false;
   int chooseModemIndex = -1;                 // -1: keep the preselected label
+  struct FileChoice {
+    FileDialogResult result;
+    std::string path;
+  };
+  std::deque<FileChoice> fileChoices;        // next answers to file dialogs (Cancelled when empty)
   // A wait jumps to the next event of the clock's wake sources (or its time-out) instead of
   // one virtual millisecond a turn.
   bool skipIdleTime = false;
@@ -51,6 +56,7 @@ class ScriptedFrontEnd : public FrontEnd {
   int waitCalls = 0;                         // WaitForEvents calls
   int lastWaitFd = -1;                       // descriptor of the last one
   uint32_t lastWaitTimeout = 0;
+  std::vector<FileDialogSpec> fileDialogs;   // every file dialog shown, in order
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
@@ -74,6 +80,7 @@ class ScriptedFrontEnd : public FrontEnd {
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
   void SetWaitCursor(bool) override {}
+  FileDialogResult ChooseFile(const FileDialogSpec& spec, std::string& path) override;
 
   // Convenience for assertions.
   std::vector<std::string> BoxTexts() const;

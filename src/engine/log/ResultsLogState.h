@@ -21,6 +21,13 @@ struct ResultsLogState {
   int m_bScrolling = 0;
   int m_bResetView = 0;
   int m_bGrowView = 0;
+
+  // Results output: the page being printed (first line, one past its last) and whether a
+  // print preview is shown; the path the results file was last saved to.
+  int m_nPrintFirst = 0;
+  int m_nPrintEnd = 0;
+  int m_bPreviewActive = 0;
+  std::string m_strResultsPath;
 };
 
 }  // namespace zefra

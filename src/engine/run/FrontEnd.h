@@ -9,6 +9,25 @@ enum class MsgButtons { Ok, YesNo, OkCancel };
 enum class MsgIcon { None, Exclamation, Question, Information, Stop };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
+// The platform's open- or save-file dialog, as a command asks for it.
+struct FileDialogSpec {
+  bool save = true;               // a save dialog; false: an open dialog
+  std::string title;              // "Build Executable"
+  std::string defaultExtension;   // without the dot ("exe"); empty for none
+  std::string initialName;        // the name the dialog proposes
+  std::string directory;          // where it starts; empty: the current directory
+  // The filter text in its classic form: "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||"
+  // (ParseFileFilter in run/FileDialog.h splits it into labels and patterns).
+  std::string filter;
+  bool confirmOverwrite = true;   // save: ask before replacing an existing file
+};
+
+enum class FileDialogResult {
+  Chosen,       // the path is set (absolute)
+  Cancelled,
+  Unavailable,  // the dialog could not be shown
+};
+
 // The one way the engine reaches the person. The GUI implements it with widgets, zefra-cli
 // with the console, the tests with a scripted fake that records every box.
 class FrontEnd {
@@ -51,6 +70,14 @@ class FrontEnd {
                            int& chosenIndex) = 0;
 
   virtual void SetWaitCursor(bool wait) = 0;
+
+  // A file dialog. A front end without dialogs (the console) answers Unavailable, which the
+  // commands report as "Could not create file dialog box".
+  virtual FileDialogResult ChooseFile(const FileDialogSpec& spec, std::string& path) {
+    (void)spec;
+    (void)path;
+    return FileDialogResult::Unavailable;
+  }
 };
 
 // The program's standard message box: caption "Zefra", exclamation icon, OK.

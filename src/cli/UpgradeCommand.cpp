@@ -1,0 +1,193 @@
+// zefra-cli upgrade FILE [--port P]... [--yes] [--all-rack | --single-rack]: the upgrade run
+// on the console, from a settings file (builder mode) or an upgrade executable.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "CliCommand.h"
+#include "ConsoleFrontEnd.h"
+#include "FileKind.h"
+#include "PortArguments.h"
+#include "log/ResultsLog.h"
+#include "package/DocumentFile.h"
+#include "package/UpgradePackage.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/SystemMachine.h"
+#include "run/ZefraEngine.h"
+
+namespace zefra::cli {
+namespace {
+
+struct Options {
+  std::string file;
+  std::vector<std::string> ports;
+  bool yes = false;
+  bool allRack = false;
+  bool singleRack = false;
+};
+
+void Usage(const std::string& text) { std::cerr << "zefra-cli upgrade: " << text << std::endl; }
+
+// The document command that writes the modem choice into the settings file: the file the
+// settings came from, as the program's Save would; an upgrade executable never saves.
+void SaveSettingsIfBuilder(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                           const std::string& path) {
+  if (app.m_bUpgradeExe) {
+    doc.m_bSettingsChanged = 0;
+    return;
+  }
+  doc.m_bSaveFailed = 0;
+  const FileFailureMessage cannot{"Could not save rsp file " + path, "File Save Error"};
+  if (SaveDocumentFile(doc, app, ui, path, &cannot) != DocFileResult::Ok) doc.m_bSaveFailed = 1;
+}
+
+// The program asks for the images when the settings have none chosen; the console takes
+// the names the settings hold, as that dialog would offer them, when they name files.
+bool AcceptNamedImages(CZefraDoc& doc) {
+  const bool named = doc.m_strFirmwareFile != "NOFILE" && !doc.m_strFirmwareFile.empty();
+  if (doc.m_nModemFamily == kFamilyTessin) {
+    // Tessin needs both, and two different files.
+    if (!named || doc.m_strLoadModuleFile == "NOFILE" || doc.m_strLoadModuleFile.empty() ||
+        doc.m_strLoadModuleFile == doc.m_strFirmwareFile)
+      return false;
+  } else {
+    if (!named) return false;
+    doc.m_strLoadModuleFile = "NOFILEHERE";
+  }
+  doc.m_bSettingsChanged = 1;
+  doc.m_bFilesSelected = 1;
+  return true;
+}
+
+// Initiate Upgrade without its dialogs: the run is marked in progress and the log cleared;
+// the settings are saved on request. False when the initiation is withdrawn.
+bool InitiateUpgrade(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                     const std::string& path) {
+  doc.m_bAbortRequested = 0;
+  doc.m_bUpgradeInProgress = 1;
+  const std::string title = std::filesystem::path(path).filename().string();
+  doc.m_szExeBaseName = title.substr(0, title.find(".zsp"));
+  if (app.m_bUpgradeExe) doc.m_bSettingsChanged = 0;
+  ClearLogStorage(doc);
+  if (!doc.m_bFilesSelected) {
+    if (!AcceptNamedImages(doc)) {
+      Usage("the settings name no image to send; name it with zefra-cli set "
+            "(m_strFirmwareFile, and m_strLoadModuleFile for the Tessin family)");
+      doc.m_bAbortRequested = 1;
+      doc.m_bUpgradeInProgress = 0;
+      return false;
+    }
+    SaveSettingsIfBuilder(doc, app, ui, path);
+  }
+  if (doc.m_bSettingsChanged &&
+      ui.MessageBox("Save current Zefra settings?", "Settings Changed", MsgButtons::YesNo,
+                    MsgIcon::Question) == MsgAnswer::Yes) {
+    doc.m_bSettingsChanged = 0;
+    SaveSettingsIfBuilder(doc, app, ui, path);
+  }
+  if (doc.m_bSaveFailed &&
+      ui.MessageBox("Error saving Zefra settings", "Initiate Upgrade", MsgButtons::OkCancel,
+                    MsgIcon::Question) == MsgAnswer::Cancel) {
+    doc.m_bUpgradeInProgress = 0;
+    return false;
+  }
+  return true;
+}
+
+bool IsRackQuestion(const std::string& text) {
+  return text.rfind("Upgrade all ", 0) == 0 && text.size() >= 12 &&
+         text.compare(text.size() - 12, 12, "rack modems?") == 0;
+}
+
+int Upgrade(const Options& o) {
+  const bool terminal = ::isatty(STDIN_FILENO) != 0;
+  if (!o.yes && !terminal) {
+    Usage("no terminal to ask the questions on; answer them with --yes");
+    return kExitUsage;
+  }
+
+  SystemMachine machine;
+  std::vector<int> portNumbers;
+  std::string bad;
+  if (!ResolvePortArguments(machine.ports.Map(), o.ports, portNumbers, bad)) {
+    Usage("--port " + bad + ": neither a COMn name nor a device path");
+    return kExitUsage;
+  }
+
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(o.file, ec).string();
+  CZefraDoc doc;
+  AppState app;
+  if (LooksLikeUpgradeExecutable(path)) {
+    app.m_bUpgradeExe = 1;
+    app.m_strProgramFile = path;
+  }
+
+  ConsoleFrontEnd ui(doc);
+  ui.askOnTerminal = !o.yes;
+  if (!portNumbers.empty()) ui.firstPort = "COM" + std::to_string(portNumbers.front());
+  ui.presetAnswer = [&o](const std::string& text, const std::string&) -> std::optional<MsgAnswer> {
+    if (IsRackQuestion(text) && (o.allRack || o.singleRack))
+      return o.allRack ? MsgAnswer::Yes : MsgAnswer::No;
+    if (o.yes) return MsgAnswer::Yes;
+    return std::nullopt;
+  };
+
+  EngineContext ctx{doc, app, ui, machine.clock, machine.ports, *machine.telephony};
+  ZefraEngine engine(ctx, RunHooks{[&] { SaveSettingsIfBuilder(doc, app, ui, path); },
+                                   // The command ends with the run.
+                                   [] {}});
+
+  // Ctrl-C is the close request: during a run it asks to abort; before, it stops the command.
+  bool interrupted = false;
+  ui.CatchInterrupts([&] {
+    if (doc.m_bUpgradeInProgress) {
+      engine.Run().ConfirmAbortRequest();
+    } else {
+      interrupted = true;
+      doc.m_bAbortRequested = 1;
+    }
+  });
+
+  if (OpenDocumentFile(doc, app, ui, path) != DocFileResult::Ok) return kExitFailed;
+  if (doc.m_nModemFamily == kFamilyCalvent && o.allRack && !doc.m_bUpgradeAllRackModems) {
+    Usage("--all-rack: these settings do not offer to upgrade all rack modems "
+          "(m_bUpgradeAllRackModems is 0)");
+    return kExitUsage;
+  }
+
+  if (portNumbers.empty())
+    engine.DetectModems();
+  else
+    engine.DetectModemsOnPorts(portNumbers);
+  if (interrupted) return kExitFailed;
+
+  if (!InitiateUpgrade(doc, app, ui, path)) return kExitFailed;
+  engine.Run().OnRunUpgrade();
+  return doc.m_bUpgradePassed ? kExitOk : kExitFailed;
+}
+
+Registrar reg{{"upgrade", [](CLI::App& app) {
+                 auto o = std::make_shared<Options>();
+                 app.description(
+                     "Upgrade a modem's firmware from a settings file or an upgrade executable");
+                 app.add_option("FILE", o->file, "settings file (.zsp) or upgrade executable")
+                     ->required();
+                 app.add_option("--port", o->ports,
+                                "probe only this port (COMn or a device path); repeatable, the "
+                                "modem on the first one is upgraded");
+                 app.add_flag("--yes", o->yes, "answer Yes to every question");
+                 auto* all = app.add_flag("--all-rack", o->allRack,
+                                          "Calvent rack: upgrade all rack modems");
+                 auto* single = app.add_flag("--single-rack", o->singleRack,
+                                             "Calvent rack: upgrade one rack modem");
+                 all->excludes(single);
+                 return [o]() { return Upgrade(*o); };
+               }}};
+
+}  // namespace
+}  // namespace zefra::cli

@@ -1,0 +1,140 @@
+#include "log/ResultsOutput.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "log/ResultsLogState.h"
+#include "package/FileNames.h"
+#include "package/ZefraDoc.h"
+#include "run/FileDialog.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+
+const char* const kResultsVersion = "2.11";
+
+namespace {
+
+const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The lines of the current pass; a count beyond the slots (never written so) stops there.
+int PassLineCount(const ResultsLogState& log) {
+  return Clamp(log.m_nLineCount, 0, static_cast<int>(log.m_astrLog.size()));
+}
+
+}  // namespace
+
+std::string FormatResultsTime(const std::tm& t) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d on %s, %s %02d, %04d", t.tm_hour, t.tm_min,
+                t.tm_sec, kWeekdays[Clamp(t.tm_wday, 0, 6)], kMonths[Clamp(t.tm_mon, 0, 11)],
+                t.tm_mday, t.tm_year + 1900);
+  return text;
+}
+
+std::string ResultsHeader(const CZefraDoc& doc, const std::tm& localTime) {
+  std::string h;
+  h += doc.m_strBrandName + " \n";
+  h += std::string("Zefra for Windows 95/NT version ") + kResultsVersion + "\n";
+  h += "Korvo zefra firmware upgrade result file created at " + FormatResultsTime(localTime) + "\n";
+  h += "\n";
+  if (doc.m_nModemFamily == kFamilyTessin) h += "Load module file : " + doc.m_strLoadModuleFile + "\n";
+  h += "Firmware upgrade file  : " + doc.m_strFirmwareFile + "\n";
+  h += "\n";
+  h += "Upgrade Results:\n";
+  h += "\n";
+  return h;
+}
+
+std::string ResultsFileText(const CZefraDoc& doc, const std::tm& localTime) {
+  std::string text = ResultsHeader(doc, localTime);
+  const int n = PassLineCount(doc);
+  for (int i = 0; i < n; ++i) text += doc.m_astrLog[i] + "\n";
+  return text;
+}
+
+bool WriteResults(const CZefraDoc& doc, Archive& ar) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return WriteResults(doc, ar, local);
+}
+
+bool WriteResults(const CZefraDoc& doc, Archive& ar, const std::tm& localTime) {
+  if (!ar.IsStoring()) return true;
+  const std::string header = ResultsHeader(doc, localTime);
+  if (!ar.Write(header.data(), header.size())) return false;
+  const int n = PassLineCount(doc);
+  for (int i = 0; i < n; ++i) {
+    const std::string line = doc.m_astrLog[i] + "\n";
+    if (!ar.Write(line.data(), line.size())) return false;
+  }
+  return true;
+}
+
+std::string ClipboardText(const ResultsLogState& log) {
+  std::string text;
+  const int n = PassLineCount(log);
+  for (int i = 0; i < n; ++i) text += log.m_astrLog[i] + "\r\n";
+  return text;
+}
+
+int PrintPageCount(int lineCount) {
+  if (lineCount <= 0) return 1;
+  return (lineCount + kPrintLinesPerPage - 1) / kPrintLinesPerPage;
+}
+
+void PreparePrintPage(ResultsLogState& log, int page) {
+  log.m_nPrintFirst = kPrintLinesPerPage * page - kPrintLinesPerPage;
+  log.m_nPrintEnd = log.m_nPrintFirst + kPrintLinesPerPage;
+}
+
+PrintLineRange PrintedLines(const ResultsLogState& log) {
+  const int count = PassLineCount(log);
+  if (log.m_nPrintFirst > count || log.m_nPrintFirst < 0) return {};
+  PrintLineRange r{log.m_nPrintFirst, log.m_nPrintEnd};
+  if (r.end > count) r.end = count;
+  if (r.end < r.first) r.end = r.first;
+  return r;
+}
+
+void OnSaveResults(CZefraDoc& doc, FrontEnd& ui) {
+  doc.m_bLoadFailed = 0;
+  FileDialogSpec spec;
+  spec.save = true;
+  spec.title = "Save Upgrade Results";
+  spec.defaultExtension = "txt";
+  spec.initialName = doc.m_szExeBaseName;
+  std::error_code ec;
+  spec.directory = std::filesystem::current_path(ec).string();
+  spec.filter = "Zefra Results (*.txt) | *.txt | All Files (*.*) | *.* ||";
+  spec.confirmOverwrite = true;
+  std::string chosen;
+  switch (ui.ChooseFile(spec, chosen)) {
+    case FileDialogResult::Chosen:
+      break;
+    case FileDialogResult::Cancelled:
+      return;
+    case FileDialogResult::Unavailable:
+      ReportNoFileDialog(ui);
+      return;
+  }
+  doc.m_strResultsPath = chosen;
+  Archive ar(chosen, Archive::Mode::Store);
+  if (!ar.IsOpen()) {
+    ui.MessageBox("Could not create txt file " + FileNameOf(chosen), "File Write Error",
+                  MsgButtons::Ok, MsgIcon::Exclamation);
+    return;
+  }
+  if (!WriteResults(doc, ar) || !ar.Commit()) {
+    StandardMessage(ui, "Could not write " + ar.GetFilePath() + ": " + DescribeArchiveError(ar) +
+                            ".");
+  }
+}
+
+}  // namespace zefra

@@ -1,0 +1,60 @@
+#pragma once
+#include <ctime>
+#include <string>
+
+#include "package/Archive.h"
+
+namespace zefra {
+
+class CZefraDoc;
+class FrontEnd;
+struct ResultsLogState;
+
+// The lines of the current pass of the log (slots 0 .. m_nLineCount - 1) leave the program
+// as a results file, as clipboard text and on printed pages.
+
+constexpr int kPrintLinesPerPage = 51;
+extern const char* const kResultsVersion;  // "2.11"
+
+// "14:05:09 on Tuesday, March 03, 1998": English names whatever the locale.
+std::string FormatResultsTime(const std::tm& localTime);
+
+// The header of the results file (brand, program version, creation time, the S-record names
+// with the loader module for the Tessin family only, "Upgrade Results:"), every line ending
+// in a line feed.
+std::string ResultsHeader(const CZefraDoc& doc, const std::tm& localTime);
+
+// The whole results file: the header, then every log line of the current pass with a line
+// feed.
+std::string ResultsFileText(const CZefraDoc& doc, const std::tm& localTime);
+
+// Writes the results file into a store archive (the header in one piece, then one write a
+// line) with the current local time; does nothing with a load archive. False when a write
+// failed (the archive tells why).
+bool WriteResults(const CZefraDoc& doc, Archive& ar);
+bool WriteResults(const CZefraDoc& doc, Archive& ar, const std::tm& localTime);
+
+// The clipboard text: every log line of the current pass followed by CR LF; no header. The
+// terminating zero a platform clipboard wants is the string's own.
+std::string ClipboardText(const ResultsLogState& log);
+
+// The pages printing offers: 1 without lines, else enough 51-line pages for every line.
+int PrintPageCount(int lineCount);
+
+// Sets m_nPrintFirst and m_nPrintEnd for page n (from 1).
+void PreparePrintPage(ResultsLogState& log, int page);
+
+// The lines the printer path draws for the prepared page: [first, end), with end lowered to
+// m_nLineCount; empty when the page starts beyond the last line.
+struct PrintLineRange {
+  int first = 0;
+  int end = 0;
+};
+PrintLineRange PrintedLines(const ResultsLogState& log);
+
+// The command Save Upgrade Results: the save dialog (initial name m_szExeBaseName), then the
+// results file written into a new file beside the chosen one and moved into place when
+// complete. Failures are told to the person; the log is never changed.
+void OnSaveResults(CZefraDoc& doc, FrontEnd& ui);
+
+}  // namespace zefra

@@ -1,0 +1,221 @@
+#include "package/BuildExecutable.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "package/DocumentFile.h"
+#include "package/FileNames.h"
+#include "package/UpgradePackage.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/FileDialog.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+
+#ifdef _WIN32
+const char* const kBuilderProgramName = "zefra.exe";
+#else
+const char* const kBuilderProgramName = "zefra";
+#endif
+
+const char* const kMsgNoFirmwareFiles = "No firmware files selected";
+const char* const kMsgNoFirmwareFile = "No firmware file selected";
+const char* const kCaptionUserError = "User Error";
+const char* const kCaptionBuildExe = "Build Executable";
+const char* const kCaptionFileWriteError = "File Write Error";
+
+namespace {
+
+constexpr size_t kCopyBlock = 8100;
+const char* const kMsgCannotCreate = "Could not create executable file ";
+
+bool NameSet(const std::string& name) { return !name.empty() && name != "NOFILE"; }
+
+void Warn(FrontEnd& ui, const std::string& text, const std::string& caption) {
+  ui.MessageBox(text, caption, MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Appends one source file to the archive, block by block, and returns the number of bytes
+// copied in `size`. The person is told here when the source cannot be opened or read; a
+// failed write is left in the archive.
+bool CopySource(FrontEnd& ui, Archive& ar, const std::string& source, uint32_t& size) {
+  size = 0;
+  FilePtr in(std::fopen(source.c_str(), "rb"));
+  struct stat st {};
+  if (!in || ::fstat(::fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    StandardMessage(ui, "Could not open file " + source);
+    return false;
+  }
+  std::unique_ptr<char[]> block(new char[kCopyBlock]);
+  uint64_t copied = 0;
+  for (;;) {
+    size_t n = std::fread(block.get(), 1, kCopyBlock, in.get());
+    if (n > 0 && !ar.Write(block.get(), n)) return false;
+    copied += n;
+    if (n < kCopyBlock) break;
+  }
+  int err = std::ferror(in.get()) ? errno : 0;
+  if (err == 0 && copied > UINT32_MAX) err = EFBIG;  // a block records 32 bits
+  if (err != 0) {
+    StandardMessage(ui, "Could not read " + source + ": " + std::strerror(err) + ".");
+    return false;
+  }
+  size = static_cast<uint32_t>(copied);
+  return true;
+}
+
+// One piece and the block behind it.
+bool AppendPiece(FrontEnd& ui, Archive& ar, const std::string& source, const char* marker,
+                 uint32_t& size) {
+  return CopySource(ui, ar, source, size) && WriteMarkerBlock(ar, marker, size);
+}
+
+unsigned ExecutableMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0777u & ~static_cast<unsigned>(mask);
+}
+
+}  // namespace
+
+bool CheckFirmwareFilesSelected(const CZefraDoc& doc, FrontEnd& ui) {
+  if (doc.m_nModemFamily == kFamilyTessin) {
+    if (NameSet(doc.m_strLoadModuleFile) && NameSet(doc.m_strFirmwareFile)) return true;
+    Warn(ui, kMsgNoFirmwareFiles, kCaptionUserError);
+    return false;
+  }
+  if (NameSet(doc.m_strFirmwareFile)) return true;
+  Warn(ui, kMsgNoFirmwareFile, kCaptionUserError);
+  return false;
+}
+
+std::string DefaultExecutableName(CZefraDoc& doc, const std::string& documentTitle) {
+  size_t cut = documentTitle.find(".zsp");
+  doc.m_szExeBaseName = cut == std::string::npos ? documentTitle : documentTitle.substr(0, cut);
+  std::string name = ToLowerAscii(doc.m_szExeBaseName);
+  return name == "zefra" ? "upgrade" : name;
+}
+
+bool RefuseReservedName(FrontEnd& ui, const std::string& title) {
+  if (title != "zefra") return false;
+  Warn(ui, kMsgCannotCreate + title + "\nZefra.exe is a reserved name!", kCaptionFileWriteError);
+  return true;
+}
+
+void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
+                            const std::string& documentPath, const std::string& programFile) {
+  doc.m_nPackageTotal = doc.m_nExeSize = doc.m_nSettingsSize = 0;
+  doc.m_nLoadModuleSize = doc.m_nFirmwareSize = 0;
+  if (!doc.m_szSettingsDir.empty()) {
+    std::error_code ec;  // a directory gone meanwhile leaves the current one
+    std::filesystem::current_path(doc.m_szSettingsDir, ec);
+  }
+  doc.m_strSettingsPath = documentPath;
+  doc.m_bPackageValid = 0;
+  if (ar.IsLoading()) return;
+
+  if (!AppendPiece(ui, ar, programFile, CZefraDoc::kMarkerExeEnd, doc.m_nExeSize)) return;
+  if (!AppendPiece(ui, ar, doc.m_strSettingsPath, CZefraDoc::kMarkerZspEnd, doc.m_nSettingsSize)) {
+    return;
+  }
+  // Only the Tessin family sends a loader module; other families carry no module block
+  // whatever name the record holds.
+  if (doc.m_nModemFamily == kFamilyTessin &&
+      !AppendPiece(ui, ar, doc.m_strLoadModuleFile, CZefraDoc::kMarkerModuleEnd,
+                   doc.m_nLoadModuleSize)) {
+    return;
+  }
+  if (!AppendPiece(ui, ar, doc.m_strFirmwareFile, CZefraDoc::kMarkerFirmwareEnd,
+                   doc.m_nFirmwareSize)) {
+    return;
+  }
+  doc.m_nPackageTotal = PackageSum(doc);
+  if (!WriteMarkerBlock(ar, CZefraDoc::kMarkerExeGood, doc.m_nPackageTotal)) return;
+  doc.m_bPackageValid = 1;
+}
+
+bool BuildExecutableTo(CZefraDoc& doc, FrontEnd& ui, const std::string& documentPath,
+                       const std::string& outputPath, const std::string& programFile) {
+  doc.m_strExeOutputPath = outputPath;
+  const std::string title = ToLowerAscii(FileTitleOf(outputPath));
+  if (RefuseReservedName(ui, title)) return false;
+
+  // The package goes into a new file beside the output; the output is replaced only by a
+  // complete package. A source chosen as the output is thus read whole before it is replaced.
+  Archive ar(outputPath, Archive::Mode::Store);
+  if (!ar.IsOpen()) {
+    Warn(ui, kMsgCannotCreate + title, kCaptionFileWriteError);
+    return false;
+  }
+  ui.SetWaitCursor(true);
+  WriteUpgradeExecutable(doc, ui, ar, documentPath, programFile);
+  if (doc.m_bPackageValid && !(ar.SetFileMode(ExecutableMode()) && ar.Commit())) {
+    doc.m_bPackageValid = 0;
+  }
+  ui.SetWaitCursor(false);
+  if (ar.Failed()) {
+    StandardMessage(ui, "Could not write " + ar.GetFilePath() + ": " + DescribeArchiveError(ar) +
+                            ".");
+  }
+  if (doc.m_bPackageValid) {
+    Warn(ui, "Create executable file " + title + ".exe", kCaptionBuildExe);
+  } else {
+    Warn(ui, kMsgCannotCreate + title + ".exe", kCaptionBuildExe);
+  }
+  return doc.m_bPackageValid != 0;
+}
+
+void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                       const std::string& documentPath) {
+  if (!CheckFirmwareFilesSelected(doc, ui)) return;
+
+  if (doc.m_bSettingsChanged) {
+    MsgAnswer a = ui.MessageBox("Save current settings?", "Settings Changed", MsgButtons::YesNo,
+                                MsgIcon::Question);
+    if (a == MsgAnswer::Yes) {
+      doc.m_bSettingsChanged = 0;
+      doc.m_bSaveFailed = 0;
+      doc.m_strSettingsPath = documentPath;
+      const FileFailureMessage cannotSave{"Could not save rsp file " + documentPath,
+                                          "File Save Error"};
+      if (SaveDocumentFile(doc, app, ui, documentPath, &cannotSave) != DocFileResult::Ok) {
+        doc.m_bSaveFailed = 1;
+      }
+    }
+  }
+
+  FileDialogSpec spec;
+  spec.save = true;
+  spec.title = kCaptionBuildExe;
+  spec.defaultExtension = "exe";
+  spec.initialName = DefaultExecutableName(doc, FileNameOf(documentPath));
+  std::error_code ec;
+  spec.directory = std::filesystem::current_path(ec).string();
+  spec.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
+  spec.confirmOverwrite = true;
+  std::string chosen;
+  switch (ui.ChooseFile(spec, chosen)) {
+    case FileDialogResult::Chosen:
+      break;
+    case FileDialogResult::Cancelled:
+      return;
+    case FileDialogResult::Unavailable:
+      ReportNoFileDialog(ui);
+      return;
+  }
+  BuildExecutableTo(doc, ui, documentPath, chosen);
+}
+
+}  // namespace zefra

@@ -1,0 +1,298 @@
+#include "package/ExtractSources.h"
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "package/FileNames.h"
+#include "package/PieceReader.h"
+#include "package/SettingsFile.h"
+#include "package/UpgradePackage.h"
+#include "package/ZefraDoc.h"
+#include "protocols/ProgressWindow.h"
+#include "run/AppState.h"
+#include "run/FileDialog.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+
+const char* const kMsgExtractionCompleted = "File Extraction Completed";
+const char* const kCaptionFileExtraction = "File Extraction";
+const char* const kCaptionFileOpenError = "File Open Error";
+const char* const kMsgNoProgressDialog = "Could not create progress dialog box";
+
+namespace {
+
+// S-record lines are a few hundred bytes at most; a longer line is copied in parts.
+constexpr size_t kLineBuffer = 1024;
+
+void Warn(FrontEnd& ui, const std::string& text, const std::string& caption) {
+  ui.MessageBox(text, caption, MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+void FailRead(CZefraDoc& doc, FrontEnd& ui, const char* text, bool loadFailed) {
+  ui.SetWaitCursor(false);
+  StandardMessage(ui, text);
+  if (loadFailed) doc.m_bLoadFailed = 1;
+  doc.m_bExtractFailed = 1;
+}
+
+void FailArchive(CZefraDoc& doc, FrontEnd& ui, const Archive& ar) {
+  ui.SetWaitCursor(false);
+  StandardMessage(ui, "Could not read " + ar.GetFilePath() + ": " + DescribeArchiveError(ar) + ".");
+  doc.m_bExtractFailed = 1;
+}
+
+int BarBound(uint32_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
+
+// How the bar follows a copy: by every byte (the loader module, range 0..size) or by the
+// hundredth part of the piece (the firmware, range 0..100; a piece under 100 bytes moves the
+// bar once a byte).
+class BarRule {
+ public:
+  static BarRule PerByte() { return BarRule(0, false); }
+  static BarRule Percent(uint32_t size) { return BarRule(size / 100, true); }
+
+  void Advance(CUpgradeProgressDlg& dlg, size_t bytes) {
+    if (!percent_) {
+      dlg.AdvanceBar(static_cast<int>(bytes));
+      return;
+    }
+    for (size_t i = 0; i < bytes; ++i) {
+      if (++counted_ >= step_) {
+        dlg.AdvanceBar(1);
+        counted_ = 0;
+      }
+    }
+  }
+
+ private:
+  BarRule(uint32_t step, bool percent) : step_(step), percent_(percent) {}
+  uint32_t step_;
+  bool percent_;
+  uint32_t counted_ = 0;
+};
+
+// One piece from the program file into its output, line by line. False (told to the
+// person) when the program file ended or failed first, or the output could not be written.
+bool CopyPiece(FrontEnd& ui, CUpgradeProgressDlg& dlg, PieceReader& in, Archive& out,
+               const std::string& programFile, const std::string& storedName, BarRule rule) {
+  char line[kLineBuffer];
+  while (in.Remaining() > 0) {
+    ui.PumpWaitingMessages();
+    size_t n = in.ReadLine(line, sizeof line);
+    if (n == 0) break;
+    if (!out.Write(line, n)) break;
+    rule.Advance(dlg, n);
+  }
+  if (in.Truncated()) {
+    Warn(ui,
+         "The file " + programFile + " ends before the end of " + storedName +
+             "; the file is damaged and " + out.GetFilePath() + " was not written.",
+         kCaptionFileExtraction);
+    return false;
+  }
+  if (in.ReadErrno() != 0) {
+    StandardMessage(ui, "Could not read " + programFile + ": " + std::strerror(in.ReadErrno()) + ".");
+    return false;
+  }
+  if (out.Failed() || !out.Commit()) {
+    StandardMessage(ui, "Could not write " + out.GetFilePath() + ": " + DescribeArchiveError(out) +
+                            ".");
+    return false;
+  }
+  return true;
+}
+
+bool CannotCreateOutput(FrontEnd& ui, const Archive& out) {
+  if (out.IsOpen()) return false;
+  Warn(ui, "Could not open file " + out.GetFilePath(), kCaptionFileOpenError);
+  return true;
+}
+
+// A save dialog for one piece. False when the command ends here (cancelled or no dialog).
+bool ChooseOutput(FrontEnd& ui, const char* title, const std::string& initialName,
+                  std::string& path) {
+  FileDialogSpec spec;
+  spec.save = true;
+  spec.title = title;
+  spec.initialName = initialName;
+  std::error_code ec;
+  spec.directory = std::filesystem::current_path(ec).string();
+  spec.filter = "Zefra Source Files (*.*) | * ||";
+  spec.confirmOverwrite = true;
+  switch (ui.ChooseFile(spec, path)) {
+    case FileDialogResult::Chosen:
+      return true;
+    case FileDialogResult::Cancelled:
+      return false;
+    case FileDialogResult::Unavailable:
+      break;
+  }
+  ReportNoFileDialog(ui);
+  return false;
+}
+
+}  // namespace
+
+void ReadOtherExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
+  if (ar.IsStoring()) return;
+  ui.SetWaitCursor(true);
+  PackageInfo& info = doc;
+  info.m_nPackageTotal = info.m_nExeSize = info.m_nSettingsSize = 0;
+  info.m_nLoadModuleSize = info.m_nFirmwareSize = 0;
+  info.m_bPackageValid = 0;
+
+  switch (FindPackageStart(ar, info)) {
+    case PackageStatus::Ok:
+      break;
+    case PackageStatus::ArchiveFailed:
+      return FailArchive(doc, ui, ar);
+    default:
+      return FailRead(doc, ui, kMsgCorruptExe, true);
+  }
+
+  info.m_nFormatVersion = 0;
+  std::string tag;
+  if (!ar.ReadString(tag)) return FailArchive(doc, ui, ar);
+  info.m_nFormatVersion = MatchVersionTag(tag);
+  if (info.m_nFormatVersion == 0) return FailRead(doc, ui, kMsgInvalidZsp, true);
+
+  // The other record is read whole and only its two names are kept.
+  SettingsRecord other;
+  if (!ReadRecordFields(ar, other, info.m_nFormatVersion)) return FailArchive(doc, ui, ar);
+  info.m_strOtherLoadModuleFile = other.m_strLoadModuleFile;
+  info.m_strOtherFirmwareFile = other.m_strFirmwareFile;
+
+  switch (ReadPackageBlocks(ar, info)) {
+    case PackageStatus::Ok:
+      break;
+    case PackageStatus::ArchiveFailed:
+      return FailArchive(doc, ui, ar);
+    default:
+      return FailRead(doc, ui, kMsgCorruptBadExe, false);
+  }
+  ui.SetWaitCursor(false);
+}
+
+std::string DefaultModuleOutputName(const CZefraDoc& doc) {
+  return SafeBaseName(doc.m_strLoadModuleFile, "module.s37");
+}
+
+std::string DefaultFirmwareOutputName(const CZefraDoc& doc) {
+  return SafeBaseName(doc.m_strFirmwareFile, "firmware.s37");
+}
+
+bool ExtractPieces(CZefraDoc& doc, FrontEnd& ui, const std::string& programFile,
+                   const std::string& modulePath, const std::string& firmwarePath) {
+  const bool withModule = doc.m_nLoadModuleSize != 0;
+  PieceReader in;
+  if (!in.Open(programFile)) {
+    Warn(ui, "Could not open file " + programFile, kCaptionFileOpenError);
+    return false;
+  }
+  CUpgradeProgressDlg dlg(ui, doc);
+
+  if (withModule) {
+    Archive out(modulePath, Archive::Mode::Store);
+    if (CannotCreateOutput(ui, out)) return false;
+    in.StartPiece(LoadModuleOffset(doc), doc.m_nLoadModuleSize);
+    doc.m_strStatusText = "Extracting file -> " + doc.m_strLoadModuleFile;
+    if (!dlg.Create()) {
+      StandardMessage(ui, kMsgNoProgressDialog);
+      return false;
+    }
+    dlg.SetStatusText(doc.m_strStatusText);
+    dlg.SetBarRange(0, BarBound(doc.m_nLoadModuleSize));
+    dlg.SetBarStep(1);
+    dlg.SetBarPosition(0);
+    if (!CopyPiece(ui, dlg, in, out, programFile, doc.m_strLoadModuleFile, BarRule::PerByte())) {
+      return false;
+    }
+  }
+
+  Archive out(firmwarePath, Archive::Mode::Store);
+  if (CannotCreateOutput(ui, out)) return false;
+  if (!withModule && !dlg.Create()) {
+    StandardMessage(ui, kMsgNoProgressDialog);
+    return false;
+  }
+  in.StartPiece(FirmwareOffset(doc, withModule), doc.m_nFirmwareSize);
+  doc.m_strStatusText = "Extracting file -> " + doc.m_strFirmwareFile;
+  dlg.SetStatusText(doc.m_strStatusText);
+  dlg.SetBarRange(0, 100);
+  dlg.SetBarStep(1);
+  dlg.SetBarPosition(0);
+  if (!CopyPiece(ui, dlg, in, out, programFile, doc.m_strFirmwareFile,
+                 BarRule::Percent(doc.m_nFirmwareSize))) {
+    return false;
+  }
+
+  dlg.DestroyWindow();
+  ui.PumpWaitingMessages();
+  Warn(ui, kMsgExtractionCompleted, kCaptionFileExtraction);
+  return true;
+}
+
+void OnExtractSourceFiles(CZefraDoc& doc, const AppState& app, FrontEnd& ui) {
+  if (!app.m_bUpgradeExe) return;
+  std::string modulePath;
+  if (doc.m_nLoadModuleSize != 0 &&
+      !ChooseOutput(ui, "Save Module Source File", DefaultModuleOutputName(doc), modulePath)) {
+    return;
+  }
+  std::string firmwarePath;
+  if (!ChooseOutput(ui, "Save Firmware Source File", DefaultFirmwareOutputName(doc),
+                    firmwarePath)) {
+    return;
+  }
+  ExtractPieces(doc, ui, app.m_strProgramFile, modulePath, firmwarePath);
+}
+
+void OnExtractFromOtherExe(CZefraDoc& doc, AppState& app, FrontEnd& ui) {
+  doc.m_bExtractFailed = 0;
+  FileDialogSpec spec;
+  spec.save = false;
+  spec.title = "Extract Source from EXE File";
+  spec.defaultExtension = "EXE";
+  spec.initialName = "*.EXE";
+  std::error_code ec;
+  spec.directory = std::filesystem::current_path(ec).string();
+  spec.filter = "Zefra Executable (*.EXE) | * | All Files (*.*) | * ||";
+  spec.confirmOverwrite = false;
+  std::string chosen;
+  switch (ui.ChooseFile(spec, chosen)) {
+    case FileDialogResult::Chosen:
+      break;
+    case FileDialogResult::Cancelled:
+      return;
+    case FileDialogResult::Unavailable:
+      ReportNoFileDialog(ui);
+      return;
+  }
+
+  {
+    Archive ar(chosen, Archive::Mode::Load);
+    if (!ar.IsOpen()) {
+      Warn(ui, "Could not open EXE file " + FileTitleOf(chosen), kCaptionFileOpenError);
+      return;
+    }
+    app.m_strProgramFile = ar.GetFilePath();
+    app.m_bUpgradeExe = 1;
+    ReadOtherExecutable(doc, ui, ar);
+  }
+
+  if (!doc.m_bExtractFailed) {
+    // The extraction names the pieces by the other package's names; the document keeps its own.
+    std::string ownModule = doc.m_strLoadModuleFile;
+    std::string ownFirmware = doc.m_strFirmwareFile;
+    doc.m_strLoadModuleFile = doc.m_strOtherLoadModuleFile;
+    doc.m_strFirmwareFile = doc.m_strOtherFirmwareFile;
+    OnExtractSourceFiles(doc, app, ui);
+    doc.m_strLoadModuleFile = ownModule;
+    doc.m_strFirmwareFile = ownFirmware;
+  }
+  app.m_bUpgradeExe = 0;
+}
+
+}  // namespace zefra

@@ -1,0 +1,33 @@
+#include "package/FileNames.h"
+
+#include <algorithm>
+
+namespace zefra {
+
+std::string FileNameOf(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string FileTitleOf(const std::string& path) {
+  std::string name = FileNameOf(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string SafeBaseName(const std::string& stored, const std::string& fallback) {
+  std::string name = FileNameOf(stored);
+  // "C:fw.s37" names a file on drive C.
+  if (name.size() >= 2 && name[1] == ':') name = name.substr(2);
+  if (name.empty() || name == "." || name == "..") return fallback;
+  return name;
+}
+
+std::string ToLowerAscii(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  });
+  return s;
+}
+
+}  // namespace zefra

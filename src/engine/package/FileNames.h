@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace zefra {
+
+// The name without its directory. Both '/' and '\\' end a directory part: names stored in
+// settings files and packages may come from a Windows builder.
+std::string FileNameOf(const std::string& path);
+
+// The name without directory and without its last extension ("a/Update.EXE" -> "Update",
+// "zefra.exe.exe" -> "zefra.exe").
+std::string FileTitleOf(const std::string& path);
+
+// A name stored in a package, reduced to a plain file name that can only land in the
+// directory it is written to: directory parts (and a drive) removed; "", "." and ".." give
+// `fallback`.
+std::string SafeBaseName(const std::string& stored, const std::string& fallback);
+
+std::string ToLowerAscii(std::string s);
+
+}  // namespace zefra

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fakes/PackageWorkspace.h"
+#include "package/BuildExecutable.h"
+#include "package/RecordDefaults.h"
+
+namespace zefra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCli = std::string(ZEFRA_BINARY_DIR) + "/src/cli/zefra-cli";
+
+struct CliRun {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class BuildExtractCommandTest : public ::testing::Test {
+ protected:
+  PackageWorkspace ws;
+  std::string module = MakeSRecords(25, 3, "\r\n", false);
+  std::string firmware = MakeSRecords(300, 4, "\n", false);
+
+  void SetUp() override {
+    ws.Write("proj/zefra", std::string(4096, '\x90'), 0755);
+    ws.Write("proj/loader.s37", module);
+    ws.Write("proj/fw.s37", firmware);
+    fs::create_directory(ws.Path("out"));
+  }
+
+  // Runs zefra-cli in a directory of the workspace.
+  CliRun Cli(const std::string& args, const std::string& cwd = "") {
+    return Shell(Quote(kCli) + " " + args, cwd);
+  }
+
+  CliRun Shell(const std::string& command, const std::string& cwd = "") {
+    const std::string dir = cwd.empty() ? ws.Dir() : ws.Path(cwd);
+    const std::string cmd = "cd " + Quote(dir) + " && " + command + " >" +
+                            Quote(ws.Path("stdout.txt")) + " 2>" + Quote(ws.Path("stderr.txt"));
+    CliRun r;
+    int status = std::system(cmd.c_str());
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = PackageWorkspace::Read(ws.Path("stdout.txt"));
+    r.err = PackageWorkspace::Read(ws.Path("stderr.txt"));
+    return r;
+  }
+};
+
+TEST_F(BuildExtractCommandTest, BuildWritesTheDefaultNameBesideTheSettings) {
+  ws.WriteSettings("proj/Update.zsp", kFamilyTessin, "loader.s37", "fw.s37");
+  ws.WriteSettings("proj/zefra.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
+
+  CliRun r = Cli("build proj/Update.zsp");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "Build Executable: Create executable file update.exe\n");
+  EXPECT_EQ(r.out, ws.Path("proj/update.exe") + "\n");
+  const std::string built = PackageWorkspace::Read(ws.Path("proj/update.exe"));
+  EXPECT_EQ(built.substr(built.size() - 29, 25), std::string(5, '\x02') + char(19) + "ZEFRA_EXE_FILE_GOOD");
+
+  r = Cli("build zefra.zsp", "proj");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(PackageWorkspace::Exists(ws.Path("proj/upgrade.exe")));
+}
+
+// With zefra-cli itself as the program part the built file still runs: the package behind
+// the program does not disturb it.
+TEST_F(BuildExtractCommandTest, BuiltFileRunsAndNamesAreTakenFromTheCommandLine) {
+  ws.WriteSettings("proj/u.zsp", kFamilyPramond, "NOFILEHERE", "fw.s37");
+  CliRun r = Cli("build proj/u.zsp -o out/Pramond.exe --program " + Quote(kCli));
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "Build Executable: Create executable file pramond.exe\n");
+
+  const std::string exe = ws.Path("out/Pramond.exe");
+  EXPECT_EQ(PackageWorkspace::Read(exe).substr(0, fs::file_size(kCli)), PackageWorkspace::Read(kCli));
+  r = Shell(Quote(exe) + " version");
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out, "zefra-cli 0.1.0\n");
+}
+
+TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
+  ws.WriteSettings("proj/u.zsp", kFamilyTessin, "loader.s37", "fw.s37");
+  ws.WriteSettings("proj/nofiles.zsp", kFamilyTessin, "NOFILE", "fw.s37");
+  struct Case {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"build proj/nofiles.zsp", "User Error: No firmware files selected\n"},
+      {"build proj/u.zsp -o out/ZEFRA.exe",
+       "File Write Error: Could not create executable file zefra\nZefra.exe is a reserved name!\n"},
+      {"build proj/u.zsp --program missing/zefra",
+       "Zefra: Could not open file " + ws.Path("missing/zefra") +
+           "\nBuild Executable: Could not create executable file u.exe\n"},
+      {"build proj/missing.zsp", ""},
+  };
+  for (const Case& c : cases) {
+    CliRun r = Cli(c.args);
+    EXPECT_EQ(r.exit, 1) << c.args;
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    EXPECT_FALSE(r.err.empty());
+  }
+  fs::remove(ws.Path("proj/zefra"));
+  CliRun r = Cli("build proj/u.zsp");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, std::string("Zefra: Could not open file ") + kBuilderProgramName +
+                       "\nBuild Executable: Could not create executable file u.exe\n");
+  EXPECT_TRUE(fs::is_empty(ws.Path("out")));
+  EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("proj/u.exe")));
+}
+
+TEST_F(BuildExtractCommandTest, ExtractWritesTheStoredBaseNamesInTheCurrentDirectory) {
+  ws.Write("mods/loader.s37", module);
+  ws.WriteSettings("proj/u.zsp", kFamilyTessin, "../mods/loader.s37", "fw.s37");
+  ASSERT_EQ(Cli("build proj/u.zsp").exit, 0);
+
+  CliRun r = Cli("extract ../proj/u.exe", "out");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/loader.s37")), module);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/fw.s37")), firmware);
+  EXPECT_EQ(r.err, "File Extraction: File Extraction Completed\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(ws.Path("out")), fs::directory_iterator()), 2)
+      << "nothing but the two pieces";
+
+  r = Cli("extract proj/u.exe --module out/m.txt --firmware out/f.txt");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/m.txt")), module);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/f.txt")), firmware);
+}
+
+TEST_F(BuildExtractCommandTest, ExtractFromAFileWithoutPackageFails) {
+  CliRun r = Cli("extract proj/zefra", "");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "Zefra: Corrupt EXE file\n");
+  EXPECT_TRUE(fs::is_empty(ws.Path("out")));
+
+  r = Cli("extract proj/none.exe");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "File Open Error: Could not open EXE file none\n");
+}
+
+}  // namespace
+}  // namespace zefra::test

@@ -1,0 +1,129 @@
+// zefra-cli upgrade end to end: the program as built, modems from zefra-modem-sim on
+// pseudo-terminals, the person's terminal a pseudo-terminal too.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "Processes.h"
+#include "fakes/ZspBytes.h"
+
+namespace zefra::test {
+namespace {
+
+const std::string kCli = BuiltProgram("src/cli/zefra-cli");
+const std::string kSim = BuiltProgram("tools/modem-sim/zefra-modem-sim");
+
+const char* const kImage =
+    "S00F00007A656672612074657374AB\r\n"
+    "S3150001000000112233445566778899AABBCCDDEEFF64\r\n"
+    "S70500010000F9\r\n";
+
+// A terminal for the person: the program reads its answers from the slave side.
+struct Terminal {
+  int master = -1, slave = -1;
+  Terminal() { EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
+  ~Terminal() {
+    ::close(master);
+    ::close(slave);
+  }
+  void Type(const std::string& text) {
+    EXPECT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+};
+
+struct NullInput {
+  int fd = ::open("/dev/null", O_RDONLY);
+  ~NullInput() { ::close(fd); }
+};
+
+struct UpgradeCommand : ::testing::Test {
+  TempDir dir;
+  std::string settings, original;
+  NullInput noTerminal;
+
+  // A Veloma settings file naming the image beside it.
+  UpgradeCommand() {
+    dir.Write("fw.s37", kImage);
+    ZspValues v;
+    v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
+    v.text = {{"m_strBrandName", "Korvo"},
+              {"m_strProductName", "Veloma"},
+              {"m_strFirmwareFile", "fw.s37"},
+              {"m_strLoadModuleFile", "NOFILEHERE"},
+              {"m_strUserAtCommand", ""}};
+    original = ZspBytes(7, v);
+    settings = dir.Write("veloma.zsp", original);
+  }
+};
+
+TEST_F(UpgradeCommand, WithoutATerminalOrYesItStopsBeforeAnything) {
+  // Not even the file is read: it does not exist.
+  RunResult r = RunProgram({kCli, "upgrade", dir.File("missing.zsp"), "--port", "COM1"}, {},
+                           noTerminal.fd);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("no terminal"), std::string::npos) << r.err;
+
+  Child sim({kSim});
+  const std::string dev = sim.ReadLine();
+  r = RunProgram({kCli, "upgrade", settings, "--port", dev}, {}, noTerminal.fd);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(TempDir::Read(settings), original);  // not saved either
+}
+
+TEST_F(UpgradeCommand, UsageErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {kCli, "upgrade", settings, "--yes", "--all-rack", "--single-rack"},
+      {kCli, "upgrade", settings, "--yes", "--port", "modem0"},
+      {kCli, "upgrade", "--yes"},
+  };
+  for (const auto& argv : cases) {
+    RunResult r = RunProgram(argv, {}, noTerminal.fd);
+    EXPECT_EQ(r.exitCode, 2) << argv.back() << "\n" << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(UpgradeCommand, NoToTheConfirmationOnTheTerminalEndsWithoutALogLine) {
+  Child sim({kSim});
+  const std::string dev = sim.ReadLine();
+  Terminal terminal;
+  terminal.Type("n\n");
+  RunResult r = RunProgram({kCli, "upgrade", settings, "--port", dev}, {}, terminal.slave);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Verify Modem Upgrade: Begin Veloma upgrade?\n"
+                       "WARNING: Do not interrupt upgrade process! [y/n] "),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Firmware upgrade"), std::string::npos) << r.err;
+}
+
+TEST_F(UpgradeCommand, CtrlCDuringTheRunIsTheCloseRequest) {
+  // A modem that answers AT commands but never enters its download mode: the run waits.
+  Child sim({kSim});
+  const std::string dev = sim.ReadLine();
+  Child cli({kCli, "upgrade", settings, "--port", dev, "--yes"}, {}, noTerminal.fd);
+  std::string line;
+  while ((line = cli.ReadLine()) != "Sending download request to modem") {
+    ASSERT_FALSE(line.empty()) << "the run did not reach the download request";
+  }
+  cli.Signal(SIGINT);
+  std::string out, err;
+  EXPECT_EQ(cli.Finish(out, err), 1);
+  EXPECT_NE(out.find("Processing user abort request, please wait...\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ABORTED: Firmware upgrade aborted...\n"), std::string::npos) << out;
+  EXPECT_NE(err.find("Abort Upgrade: Abort firmware upgrade, and exit?\n"), std::string::npos);
+  const std::string last = "Zefra: Program Aborted\n";
+  ASSERT_GE(err.size(), last.size());
+  EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+}
+
+}  // namespace
+}  // namespace zefra::test

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "fakes/FakeClock.h"
+#include "fakes/PackageWorkspace.h"
+#include "fakes/ScriptedFrontEnd.h"
+#include "package/BuildExecutable.h"
+#include "package/DocumentFile.h"
+#include "package/UpgradePackage.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+
+namespace zefra::test {
+namespace {
+
+// A program part that holds the marker texts as a program holds its constants (no pads in
+// front) and short runs of 0x02, as real program files do.
+std::string ProgramBytes() {
+  std::string p = "\x7f" "ELF";
+  p += std::string(4, '\x02') + "ZEFRA_EXE_END_OF_FILE" + '\0' + "ZEFRA_EXE_FILE_GOOD";
+  for (int i = 0; i < 3000; ++i) p += static_cast<char>((i * 37 + 11) & 0xFF);
+  return p;
+}
+
+mode_t Umask() {
+  mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+class BuildExecutableTest : public ::testing::Test {
+ protected:
+  PackageWorkspace ws;
+  FakeClock clock;
+  CZefraDoc doc;
+  ScriptedFrontEnd ui{doc, clock};
+  AppState app;
+  std::string program = ProgramBytes();
+  std::string module = MakeSRecords(40, 1);
+  std::string firmware = MakeSRecords(700, 2, "\r\n", /*lastLineEnds=*/false);
+
+  void SetUp() override {
+    ws.Write("zefra", program, 0755);
+    ws.Write("loader.s37", module);
+    ws.Write("fw.s37", firmware);
+  }
+
+  // Reads the settings as the builder's Open does.
+  std::string Open(const std::string& settings) {
+    EXPECT_EQ(OpenDocumentFile(doc, app, ui, settings), DocFileResult::Ok);
+    return settings;
+  }
+
+  void ChooseOutput(const std::string& path) {
+    ui.fileChoices.push_back({FileDialogResult::Chosen, path});
+  }
+
+  std::string SettingsPiece(const std::string& path) {
+    return PackageWorkspace::Read(path).substr(SettingsOffset(doc), doc.m_nSettingsSize);
+  }
+};
+
+TEST_F(BuildExecutableTest, TessinPackageHasEveryPieceAndBlockInOrder) {
+  const std::string settings =
+      Open(ws.WriteSettings("Update.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  const std::string zsp = PackageWorkspace::Read(settings);
+  ChooseOutput(ws.Path("update.exe"));
+
+  OnBuildExecutable(doc, app, ui, settings);
+
+  const uint32_t total =
+      static_cast<uint32_t>(program.size() + zsp.size() + module.size() + firmware.size());
+  const std::string expected =
+      program + MarkerBlockBytes("ZEFRA_EXE_END_OF_FILE", program.size()) + zsp +
+      MarkerBlockBytes("ZEFRA_ZSP_END_OF_FILE", zsp.size()) + module +
+      MarkerBlockBytes("ZEFRA_MODULE_END_OF_FILE", module.size()) + firmware +
+      MarkerBlockBytes("ZEFRA_FIRMWARE_END_OF_FILE", firmware.size()) +
+      MarkerBlockBytes("ZEFRA_EXE_FILE_GOOD", total);
+  const std::string built = PackageWorkspace::Read(ws.Path("update.exe"));
+  EXPECT_EQ(built.size(), uint64_t{total} + 127 + 34);
+  EXPECT_TRUE(built == expected) << "the package differs from the layout";
+
+  EXPECT_EQ(doc.m_bPackageValid, 1);
+  EXPECT_EQ(doc.m_nExeSize, program.size());
+  EXPECT_EQ(doc.m_nSettingsSize, zsp.size());
+  EXPECT_EQ(doc.m_nLoadModuleSize, module.size());
+  EXPECT_EQ(doc.m_nFirmwareSize, firmware.size());
+  EXPECT_EQ(doc.m_nPackageTotal, total);
+  EXPECT_EQ(doc.m_strExeOutputPath, ws.Path("update.exe"));
+  EXPECT_EQ(doc.m_strSettingsPath, settings);
+
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Create executable file update.exe");
+  EXPECT_EQ(ui.boxes[0].caption, "Build Executable");
+  EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
+
+  struct stat st {};
+  ASSERT_EQ(::stat(ws.Path("update.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0111, 0111 & ~Umask());
+  EXPECT_NE(st.st_mode & 0100, 0u) << "the owner must be able to run it";
+}
+
+TEST_F(BuildExecutableTest, OtherFamiliesCarryNoModuleBlockWhateverTheRecordNames) {
+  const std::string settings =
+      Open(ws.WriteSettings("veloma.zsp", kFamilyVeloma, "loader.s37", "fw.s37"));
+  const std::string zsp = PackageWorkspace::Read(settings);
+
+  ASSERT_TRUE(BuildExecutableTo(doc, ui, settings, ws.Path("v.exe")));
+
+  const uint32_t total = static_cast<uint32_t>(program.size() + zsp.size() + firmware.size());
+  const std::string expected =
+      program + MarkerBlockBytes("ZEFRA_EXE_END_OF_FILE", program.size()) + zsp +
+      MarkerBlockBytes("ZEFRA_ZSP_END_OF_FILE", zsp.size()) + firmware +
+      MarkerBlockBytes("ZEFRA_FIRMWARE_END_OF_FILE", firmware.size()) +
+      MarkerBlockBytes("ZEFRA_EXE_FILE_GOOD", total);
+  const std::string built = PackageWorkspace::Read(ws.Path("v.exe"));
+  EXPECT_EQ(built.size(), uint64_t{total} + 127);
+  EXPECT_TRUE(built == expected);
+  EXPECT_EQ(doc.m_nLoadModuleSize, 0u);
+}
+
+// The upgrade executable reads its own package: the record, the sizes, and the pieces at the
+// offsets the downloads use.
+TEST_F(BuildExecutableTest, BuiltExecutableReadsBackInUpgradeMode) {
+  for (int family : {kFamilyTessin, kFamilyPramond}) {
+    SCOPED_TRACE(family);
+    const std::string settings =
+        Open(ws.WriteSettings("Update.zsp", family, "loader.s37", "fw.s37",
+                              [](SettingsRecord& r) { r.m_strBrandName = "Acme"; }));
+    ASSERT_TRUE(BuildExecutableTo(doc, ui, settings, ws.Path("Update.exe")));
+
+    CZefraDoc reader;
+    ScriptedFrontEnd readerUi(reader, clock);
+    AppState upgrade;
+    upgrade.m_bUpgradeExe = 1;
+    upgrade.m_strProgramFile = ws.Path("Update.exe");
+    ASSERT_EQ(OpenDocumentFile(reader, upgrade, readerUi, upgrade.m_strProgramFile),
+              DocFileResult::Ok);
+    EXPECT_TRUE(readerUi.boxes.empty());
+    EXPECT_EQ(reader.m_bPackageValid, 1);
+    EXPECT_EQ(reader.m_nModemFamily, family);
+    EXPECT_EQ(reader.m_strBrandName, "Acme");
+    EXPECT_EQ(reader.m_strFirmwareFile, "fw.s37");
+    EXPECT_EQ(reader.m_nExeSize, program.size());
+
+    const std::string built = PackageWorkspace::Read(upgrade.m_strProgramFile);
+    const bool tessin = family == kFamilyTessin;
+    EXPECT_EQ(built.substr(FirmwareOffset(reader, tessin), reader.m_nFirmwareSize), firmware);
+    if (tessin) {
+      EXPECT_EQ(built.substr(LoadModuleOffset(reader), reader.m_nLoadModuleSize), module);
+    }
+    EXPECT_EQ(built.substr(SettingsOffset(reader), reader.m_nSettingsSize),
+              PackageWorkspace::Read(settings));
+  }
+}
+
+TEST_F(BuildExecutableTest, DefaultNameCutsAtFirstZspAndAvoidsTheReservedName) {
+  struct Case {
+    const char* title;
+    const char* baseName;
+    const char* proposed;
+  } cases[] = {
+      {"zefra.zsp", "zefra", "upgrade"},
+      {"ZeFrA.zsp", "ZeFrA", "upgrade"},
+      {"Update.zsp", "Update", "update"},
+      {"Update.ZSP", "Update.ZSP", "update.zsp"},
+      {"a.zsp.zsp", "a", "a"},
+      {"Upgrade Exe", "Upgrade Exe", "upgrade exe"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefaultExecutableName(doc, c.title), c.proposed) << c.title;
+    EXPECT_EQ(doc.m_szExeBaseName, c.baseName) << c.title;
+  }
+}
+
+TEST_F(BuildExecutableTest, SaveDialogProposesTheDefaultNameInTheSettingsDirectory) {
+  const std::string settings =
+      Open(ws.WriteSettings("zefra.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  OnBuildExecutable(doc, app, ui, settings);  // the script cancels
+
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  const FileDialogSpec& d = ui.fileDialogs[0];
+  EXPECT_TRUE(d.save);
+  EXPECT_EQ(d.title, "Build Executable");
+  EXPECT_EQ(d.defaultExtension, "exe");
+  EXPECT_EQ(d.initialName, "upgrade");
+  EXPECT_EQ(d.filter, "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||");
+  EXPECT_TRUE(d.confirmOverwrite);
+  EXPECT_EQ(d.directory, ws.Dir());
+  EXPECT_TRUE(ui.boxes.empty()) << "Cancel ends the command silently";
+  EXPECT_EQ(ws.Entries(),
+            (std::vector<std::string>{"fw.s37", "loader.s37", "zefra", "zefra.zsp"}));
+}
+
+TEST_F(BuildExecutableTest, NoDialogIsAProgramError) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  ui.fileChoices.push_back({FileDialogResult::Unavailable, ""});
+  OnBuildExecutable(doc, app, ui, settings);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Could not create file dialog box");
+  EXPECT_EQ(ui.boxes[0].caption, "Program Error");
+}
+
+TEST_F(BuildExecutableTest, ReservedNameIgnoresCaseAndOnlyTheLastExtension) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  for (const char* refused : {"Zefra.EXE", "ZEFRA", "zefra"}) {
+    ui.boxes.clear();
+    ChooseOutput(ws.Path(refused));
+    OnBuildExecutable(doc, app, ui, settings);
+    ASSERT_EQ(ui.boxes.size(), 1u) << refused;
+    EXPECT_EQ(ui.boxes[0].text,
+              "Could not create executable file zefra\nZefra.exe is a reserved name!");
+    EXPECT_EQ(ui.boxes[0].caption, "File Write Error");
+  }
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("zefra")), program) << "the builder program is untouched";
+  EXPECT_EQ(ws.Entries(), (std::vector<std::string>{"fw.s37", "loader.s37", "u.zsp", "zefra"}));
+
+  ui.boxes.clear();
+  ChooseOutput(ws.Path("zefra.exe.exe"));
+  OnBuildExecutable(doc, app, ui, settings);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Create executable file zefra.exe.exe");
+  EXPECT_TRUE(PackageWorkspace::Exists(ws.Path("zefra.exe.exe")));
+}
+
+TEST_F(BuildExecutableTest, MissingFileNamesAreAUserError) {
+  struct Case {
+    int family;
+    const char* module;
+    const char* firmware;
+    const char* message;
+  } cases[] = {
+      {kFamilyTessin, "NOFILE", "fw.s37", "No firmware files selected"},
+      {kFamilyTessin, "loader.s37", "", "No firmware files selected"},
+      {kFamilyVeloma, "NOFILEHERE", "NOFILE", "No firmware file selected"},
+      {kFamilyCalvent, "NOFILE", "", "No firmware file selected"},
+  };
+  for (const Case& c : cases) {
+    ui.boxes.clear();
+    ui.fileDialogs.clear();
+    const std::string settings = Open(ws.WriteSettings("u.zsp", c.family, c.module, c.firmware));
+    OnBuildExecutable(doc, app, ui, settings);
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.message;
+    EXPECT_EQ(ui.boxes[0].text, c.message);
+    EXPECT_EQ(ui.boxes[0].caption, "User Error");
+    EXPECT_TRUE(ui.fileDialogs.empty());
+  }
+  // A Veloma record needs no loader module.
+  ui.boxes.clear();
+  Open(ws.WriteSettings("u.zsp", kFamilyVeloma, "NOFILE", "fw.s37"));
+  EXPECT_TRUE(CheckFirmwareFilesSelected(doc, ui));
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Without the builder program beside the settings nothing is built, whatever the program
+// running is called; an earlier file of the output's name survives and no scrap is left.
+TEST_F(BuildExecutableTest, MissingProgramPartBuildsNothing) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  std::filesystem::remove(ws.Path("zefra"));
+  ws.Write("u.exe", "an earlier build");
+  ChooseOutput(ws.Path("u.exe"));
+
+  OnBuildExecutable(doc, app, ui, settings);
+
+  EXPECT_EQ(ui.BoxTexts(),
+            (std::vector<std::string>{std::string("Could not open file ") + kBuilderProgramName,
+                                      "Could not create executable file u.exe"}));
+  EXPECT_EQ(ui.boxes[0].caption, "Zefra");
+  EXPECT_EQ(ui.boxes[1].caption, "Build Executable");
+  EXPECT_EQ(doc.m_bPackageValid, 0);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("u.exe")), "an earlier build");
+  EXPECT_EQ(ws.Entries(), (std::vector<std::string>{"fw.s37", "loader.s37", "u.exe", "u.zsp"}));
+}
+
+TEST_F(BuildExecutableTest, MissingFirmwareStopsAtThatPiece) {
+  const std::string settings =
+      Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "gone.s37"));
+  EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("u.exe")));
+  EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"Could not open file gone.s37",
+                                                     "Could not create executable file u.exe"}));
+  EXPECT_EQ(doc.m_nLoadModuleSize, module.size()) << "the pieces before it were written";
+  EXPECT_EQ(doc.m_nFirmwareSize, 0u);
+  EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("u.exe")));
+  EXPECT_EQ(ws.Entries(), (std::vector<std::string>{"fw.s37", "loader.s37", "u.zsp", "zefra"}))
+      << "no scrap file beside the output";
+}
+
+// Choosing a source as the output must not lose it: the package carries the whole source.
+TEST_F(BuildExecutableTest, OutputThatIsASourceLosesNothing) {
+  for (const char* source : {"fw.s37", "loader.s37", "u.zsp"}) {
+    SCOPED_TRACE(source);
+    ws.Write("fw.s37", firmware);
+    ws.Write("loader.s37", module);
+    const std::string settings =
+        Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+    const std::string zsp = PackageWorkspace::Read(settings);
+    ui.boxes.clear();
+    ChooseOutput(ws.Path(source));
+    OnBuildExecutable(doc, app, ui, settings);
+
+    ASSERT_EQ(doc.m_bPackageValid, 1);
+    const std::string built = PackageWorkspace::Read(ws.Path(source));
+    EXPECT_EQ(doc.m_nFirmwareSize, firmware.size());
+    EXPECT_EQ(built.substr(FirmwareOffset(doc, true), firmware.size()), firmware);
+    EXPECT_EQ(built.substr(LoadModuleOffset(doc), module.size()), module);
+    EXPECT_EQ(built.substr(SettingsOffset(doc), zsp.size()), zsp);
+  }
+}
+
+TEST_F(BuildExecutableTest, ChangedSettingsAreSavedOnlyWhenTheEngineerSaysYes) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  const std::string onDisk = PackageWorkspace::Read(settings);
+
+  doc.m_strBrandName = "Changed";
+  doc.m_bSettingsChanged = 1;
+  ui.answers = {MsgAnswer::No};
+  ChooseOutput(ws.Path("no.exe"));
+  OnBuildExecutable(doc, app, ui, settings);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text, "Save current settings?");
+  EXPECT_EQ(ui.boxes[0].caption, "Settings Changed");
+  EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Question);
+  EXPECT_EQ(doc.m_bSettingsChanged, 1);
+  EXPECT_EQ(SettingsPiece(ws.Path("no.exe")), onDisk);
+  EXPECT_EQ(doc.m_strBrandName, "Changed") << "the dialogs' changes stay in the document";
+
+  ui.boxes.clear();
+  ui.answers = {MsgAnswer::Yes};
+  ChooseOutput(ws.Path("yes.exe"));
+  OnBuildExecutable(doc, app, ui, settings);
+  EXPECT_EQ(doc.m_bSettingsChanged, 0);
+  const std::string saved = PackageWorkspace::Read(settings);
+  EXPECT_NE(saved, onDisk);
+  EXPECT_NE(saved.find("Changed"), std::string::npos);
+  EXPECT_EQ(SettingsPiece(ws.Path("yes.exe")), saved);
+}
+
+TEST_F(BuildExecutableTest, OutputThatCannotBeCreatedIsAFileWriteError) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("no-such-dir/Out.exe")));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Could not create executable file out");
+  EXPECT_EQ(ui.boxes[0].caption, "File Write Error");
+}
+
+TEST_F(BuildExecutableTest, LoadArchiveOnlyResetsTheBookkeeping) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  doc.m_nExeSize = doc.m_nFirmwareSize = 7;
+  doc.m_bPackageValid = 1;
+  Archive ar(settings, Archive::Mode::Load);
+  WriteUpgradeExecutable(doc, ui, ar, settings);
+  EXPECT_EQ(doc.m_nExeSize, 0u);
+  EXPECT_EQ(doc.m_nFirmwareSize, 0u);
+  EXPECT_EQ(doc.m_bPackageValid, 0);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+}  // namespace
+}  // namespace zefra::test
