@@ -1,0 +1,19 @@
+#include "dlg/FirmwareFileDlg.h"
+
+#include <QComboBox>
+
+#include "dlg/DialogSupport.h"
+
+namespace zefra::gui {
+
+CFirmwareFileDlg::CFirmwareFileDlg(QWidget* parent, CZefraDoc* doc, bool upgradeMode,
+                                   QString directory)
+    : CUpgradeFileDlgBase(parent, doc, upgradeMode, std::move(directory), false) {}
+
+void CFirmwareFileDlg::FillLists() {
+  FillList(m_pFirmwareList, QStringLiteral("*"), m_strFirmwareFile);
+}
+
+void CFirmwareFileDlg::ReadLists() { m_strFirmwareFile = SelectedText(m_pFirmwareList); }
+
+}  // namespace zefra::gui

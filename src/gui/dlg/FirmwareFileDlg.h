@@ -1,0 +1,18 @@
+#pragma once
+#include "dlg/UpgradeFileDlgBase.h"
+
+namespace zefra::gui {
+
+// Firmware file and AT command of every family but Tessin: the list offers every ordinary
+// file of the directory, whatever its kind.
+class CFirmwareFileDlg : public CUpgradeFileDlgBase {
+  Q_OBJECT
+ public:
+  CFirmwareFileDlg(QWidget* parent, CZefraDoc* doc, bool upgradeMode, QString directory);
+
+ protected:
+  void FillLists() override;
+  void ReadLists() override;
+};
+
+}  // namespace zefra::gui

@@ -1,0 +1,43 @@
+#include "dlg/ModemTypesDlg.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "package/ZefraDoc.h"
+
+namespace zefra::gui {
+
+CModemTypesDlg::CModemTypesDlg(QWidget* parent, CZefraDoc& doc) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Modem Types"));
+  auto* group = new QGroupBox(QStringLiteral("Select Modem Type"), this);
+  group->setObjectName(QStringLiteral("1008"));
+  auto* groupLayout = new QVBoxLayout(group);
+  struct Row {
+    const char* id;
+    const char* text;
+    int family;
+  };
+  for (const Row& row : {Row{"1004", "Tessin", kFamilyTessin}, Row{"1005", "Veloma", kFamilyVeloma},
+                         Row{"1009", "PC Card Veloma", kFamilyPcCard},
+                         Row{"1007", "Calvent Rack", kFamilyCalvent},
+                         Row{"1010", "Pramond 56k (X2)", kFamilyPramond}}) {
+    auto* button = new QRadioButton(QString::fromLatin1(row.text), group);
+    button->setObjectName(QString::fromLatin1(row.id));
+    const int family = row.family;
+    connect(button, &QRadioButton::clicked, this, [&doc, family] { doc.m_nModemFamily = family; });
+    groupLayout->addWidget(button);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(group);
+  layout->addWidget(buttons);
+}
+
+}  // namespace zefra::gui

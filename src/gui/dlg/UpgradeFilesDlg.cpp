@@ -1,0 +1,23 @@
+#include "dlg/UpgradeFilesDlg.h"
+
+#include <QComboBox>
+
+#include "dlg/DialogSupport.h"
+
+namespace zefra::gui {
+
+CUpgradeFilesDlg::CUpgradeFilesDlg(QWidget* parent, CZefraDoc* doc, bool upgradeMode,
+                                   QString directory)
+    : CUpgradeFileDlgBase(parent, doc, upgradeMode, std::move(directory), true) {}
+
+void CUpgradeFilesDlg::FillLists() {
+  FillList(m_pLoaderList, QStringLiteral("*.s37"), m_strLoadModuleFile);
+  FillList(m_pFirmwareList, QStringLiteral("*.s37"), m_strFirmwareFile);
+}
+
+void CUpgradeFilesDlg::ReadLists() {
+  m_strLoadModuleFile = SelectedText(m_pLoaderList);
+  m_strFirmwareFile = SelectedText(m_pFirmwareList);
+}
+
+}  // namespace zefra::gui

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "DialogDriver.h"
+#include "dlg/AboutDlg.h"
+#include "dlg/ConfigureCommands.h"
+#include "dlg/ModemListDlg.h"
+#include "dlg/ModemTypesDlg.h"
+#include "package/ZefraDoc.h"
+
+namespace zefra::gui::test {
+namespace {
+
+QStringList Entries(QComboBox* list) {
+  QStringList entries;
+  for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+  return entries;
+}
+
+// Three probed ports: an identified Veloma modem on COM1, an unidentified modem on COM2 and
+// an identified rack modem on COM3.
+CZefraDoc ProbedDoc(int family) {
+  CZefraDoc doc;
+  doc.m_nModemFamily = family;
+  doc.m_nPortCount = 3;
+  doc.m_astrLineNames[0] = "Veloma modem on COM1";
+  doc.m_astrLineNames[1] = "Unknown modem on COM2";
+  doc.m_astrLineNames[2] = "Calvent modem on COM3";
+  doc.m_abRackPort[0] = family == kFamilyCalvent ? 0 : 1;
+  doc.m_abRackPort[2] = family == kFamilyCalvent ? 1 : 0;
+  return doc;
+}
+
+TEST(ModemSelection, NonRackFamilyOffersEveryModemFoundIdentifiedOrNot) {
+  CZefraDoc doc = ProbedDoc(kFamilyVeloma);
+  CAutoConfigDlg dlg(nullptr, doc);
+  dlg.m_strModem = "unknown";
+  dlg.m_strPrompt = "Select Veloma modem";
+  QStringList entries;
+  QString prompt, caption;
+  ASSERT_EQ(ExecDriven(dlg,
+                       [&](QDialog& d) {
+                         entries = Entries(Control<QComboBox>(d, "1086"));
+                         prompt = Control<QLabel>(d, "1011")->text();
+                         caption = d.windowTitle();
+                         Click(d, "1");
+                       }),
+            QDialog::Accepted);
+  EXPECT_EQ(entries, (QStringList{"Veloma modem on COM1", "Unknown modem on COM2",
+                                  "Calvent modem on COM3"}));
+  EXPECT_EQ(prompt, QStringLiteral("Select Veloma modem"));
+  EXPECT_EQ(caption, QStringLiteral("Auto Configure"));
+  EXPECT_EQ(dlg.m_strModem, "Unknown modem on COM2");
+}
+
+TEST(ModemSelection, RackFamilyOffersOnlyIdentifiedRackModemsUnderTheRunCaption) {
+  CZefraDoc doc = ProbedDoc(kFamilyCalvent);
+  doc.m_bUpgradeInProgress = 1;
+  doc.m_strSelectCaption = "Select Calvent rack modem";
+  CAutoConfigDlg dlg(nullptr, doc);
+  QStringList entries;
+  QString caption;
+  ExecDriven(dlg, [&](QDialog& d) {
+    entries = Entries(Control<QComboBox>(d, "1086"));
+    caption = d.windowTitle();
+    Click(d, "2");
+  });
+  EXPECT_EQ(entries, QStringList{"Calvent modem on COM3"});
+  EXPECT_EQ(caption, QStringLiteral("Select Calvent rack modem"));
+}
+
+TEST(ModemSelection, AutoConfigureSetsAutomaticLineSettingsAndCutsThePort) {
+  CZefraDoc doc = ProbedDoc(kFamilyVeloma);
+  doc.m_strProductName = "Veloma";
+  doc.m_strSelectedModem = "Veloma";
+  doc.m_nBaudRateIndex = 3;
+  doc.m_nParityIndex = 0;
+  QString prompt;
+  QTimer::singleShot(0, [&] {
+    QWidget& d = *QApplication::activeModalWidget();
+    prompt = Control<QLabel>(d, "1011")->text();
+    Click(d, "1");
+  });
+  ASSERT_TRUE(OnConfigureAuto(nullptr, doc));
+  EXPECT_EQ(prompt, QStringLiteral("Select Veloma modem"));
+  EXPECT_EQ(doc.m_strSelectedModem, "Veloma modem on COM1");
+  EXPECT_EQ(doc.m_strPortName, "COM1");
+  EXPECT_EQ(doc.m_nBaudRateIndex, 14);
+  EXPECT_EQ(doc.m_nParityIndex, 4);
+  EXPECT_EQ(doc.m_bAutoConfigure, 1);
+  EXPECT_EQ(doc.m_bModemChosen, 1);
+  EXPECT_EQ(doc.m_bSettingsChanged, 1);
+}
+
+TEST(ModemSelection, ManualConfigureStoresTheFiveIndexesAndClearsAutomaticConfiguration) {
+  CZefraDoc doc = ProbedDoc(kFamilyCalvent);
+  doc.m_bAutoConfigure = 1;
+  doc.m_nBaudRateIndex = 13;
+  doc.m_nParityIndex = 4;
+  QString prompt;
+  QStringList baudEntries;
+  QTimer::singleShot(0, [&] {
+    QWidget& d = *QApplication::activeModalWidget();
+    prompt = Control<QLabel>(d, "1011")->text();
+    baudEntries = Entries(Control<QComboBox>(d, "120"));
+    EXPECT_EQ(Control<QComboBox>(d, "1087")->currentText(), QStringLiteral("*NONE"));
+    Control<QComboBox>(d, "120")->setCurrentIndex(14);
+    Control<QComboBox>(d, "1087")->setCurrentIndex(0);
+    Control<QComboBox>(d, "1090")->setCurrentIndex(1);
+    Control<QComboBox>(d, "1089")->setCurrentIndex(1);
+    Click(d, "1");
+  });
+  ASSERT_TRUE(OnConfigureManual(nullptr, doc));
+  EXPECT_EQ(prompt, QStringLiteral("Select a rack modem"));
+  ASSERT_EQ(baudEntries.size(), 15);
+  EXPECT_EQ(baudEntries.front(), QStringLiteral("110"));
+  EXPECT_EQ(baudEntries.back(), QStringLiteral("Auto"));
+  EXPECT_EQ(doc.m_nBaudRateIndex, 14);
+  EXPECT_EQ(doc.m_nParityIndex, 0);
+  EXPECT_EQ(doc.m_nStopBitsIndex, 1);
+  EXPECT_EQ(doc.m_nDataBitsIndex, 1);
+  EXPECT_EQ(doc.m_bAutoConfigure, 0);
+  EXPECT_EQ(doc.m_strSelectedModem, "Calvent modem on COM3");
+  EXPECT_EQ(doc.m_strPortName, "COM3");
+}
+
+TEST(ModemSelection, CancelledConfigurationChangesNothing) {
+  CZefraDoc doc = ProbedDoc(kFamilyVeloma);
+  doc.m_strSelectedModem = "old";
+  QTimer::singleShot(0, [] { Click(*QApplication::activeModalWidget(), "2"); });
+  EXPECT_FALSE(OnConfigureManual(nullptr, doc));
+  EXPECT_EQ(doc.m_strSelectedModem, "old");
+  EXPECT_EQ(doc.m_bSettingsChanged, 0);
+}
+
+TEST(ModemTypes, EachButtonWritesItsFamilyAtTheClickAndCancelKeepsIt) {
+  const std::pair<const char*, int> buttons[] = {
+      {"1004", kFamilyTessin}, {"1005", kFamilyVeloma}, {"1009", kFamilyPcCard},
+      {"1007", kFamilyCalvent}, {"1010", kFamilyPramond}};
+  for (auto [id, family] : buttons) {
+    CZefraDoc doc;
+    doc.m_nModemFamily = family == kFamilyTessin ? kFamilyVeloma : kFamilyTessin;
+    CModemTypesDlg dlg(nullptr, doc);
+    bool noneChecked = false;
+    int familyAtClick = -1;
+    ExecDriven(dlg, [&](QDialog& d) {
+      noneChecked = true;
+      for (auto* b : d.findChildren<QRadioButton*>()) noneChecked = noneChecked && !b->isChecked();
+      Control<QRadioButton>(d, id)->click();
+      familyAtClick = doc.m_nModemFamily;
+      Click(d, "2");
+    });
+    EXPECT_TRUE(noneChecked) << id;
+    EXPECT_EQ(familyAtClick, family) << id;
+    EXPECT_EQ(doc.m_nModemFamily, family) << id;
+  }
+}
+
+TEST(AboutBox, NoticeNamesTheBrandAfterItsFixedPrefix) {
+  CAboutDlg dlg(nullptr, "Acme");
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("About"));
+  EXPECT_EQ(Control<QLineEdit>(dlg, "1015")->text(),
+            QString::fromLatin1(CAboutDlg::kNoticePrefix) + QStringLiteral("Acme"));
+  QStringList texts;
+  for (auto* label : dlg.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Zefra for Windows 95/NT Version 2.15")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Firmware")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Upgrade")));
+}
+
+}  // namespace
+}  // namespace zefra::gui::test

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "DialogDriver.h"
+#include "ScriptedMessageBoxes.h"
+#include "dlg/FirmwareFileDlg.h"
+#include "dlg/OptionsDlg.h"
+#include "dlg/UpgradeFilesDlg.h"
+#include "package/ZefraDoc.h"
+
+namespace zefra::gui::test {
+namespace {
+
+QStringList Entries(QComboBox* list) {
+  QStringList entries;
+  for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+  return entries;
+}
+
+// A settings directory: S-record files in mixed letter case, other files and a folder whose
+// name looks like an S-record file.
+class SettingsDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Loader.S37", "firm_b.s37", "firm_a.s37", "notes.txt", "a.zsp"}) {
+      QFile f(dir.filePath(QString::fromLatin1(name)));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.s37")));
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(SettingsDir, TessinListsOfferSRecordFilesAndSelectByCaseBlindPrefix) {
+  CUpgradeFilesDlg dlg(nullptr, nullptr, false, dir.path());
+  dlg.m_strLoadModuleFile = "loader";
+  dlg.m_strFirmwareFile = "FIRM_B";
+  dlg.m_strUserAtCommand = "AT&F";
+  QStringList loaderEntries, firmwareEntries;
+  const int result = ExecDriven(dlg, [&](QDialog& d) {
+    loaderEntries = Entries(Control<QComboBox>(d, "1009"));
+    firmwareEntries = Entries(Control<QComboBox>(d, "1010"));
+    EXPECT_EQ(Control<QLineEdit>(d, "1003")->text(), QStringLiteral("AT&F"));
+    Control<QLineEdit>(d, "1003")->setText(QStringLiteral("ATZ"));
+    Click(d, "1");
+  });
+  ASSERT_EQ(result, QDialog::Accepted);
+  const QStringList expected{"firm_a.s37", "firm_b.s37", "Loader.S37"};
+  EXPECT_EQ(loaderEntries, expected);
+  EXPECT_EQ(firmwareEntries, expected);
+  EXPECT_EQ(dlg.m_strLoadModuleFile, "Loader.S37");
+  EXPECT_EQ(dlg.m_strFirmwareFile, "firm_b.s37");
+  EXPECT_EQ(dlg.m_strUserAtCommand, "ATZ");
+}
+
+TEST_F(SettingsDir, FirmwareListOffersEveryOrdinaryFileAndAnUnknownNameSelectsNothing) {
+  CFirmwareFileDlg dlg(nullptr, nullptr, false, dir.path());
+  dlg.m_strFirmwareFile = "NOFILE";
+  QStringList entries;
+  int selected = 0;
+  ASSERT_EQ(ExecDriven(dlg,
+                       [&](QDialog& d) {
+                         entries = Entries(Control<QComboBox>(d, "1010"));
+                         selected = Control<QComboBox>(d, "1010")->currentIndex();
+                         Click(d, "1");
+                       }),
+            QDialog::Accepted);
+  EXPECT_EQ(entries, (QStringList{"a.zsp", "firm_a.s37", "firm_b.s37", "Loader.S37",
+                                  "notes.txt"}));
+  EXPECT_EQ(selected, -1);
+  EXPECT_EQ(dlg.m_strFirmwareFile, "");
+}
+
+TEST_F(SettingsDir, UpgradeModeOffersOnlyTheStoredNamesAndCancelKeepsTheCopies) {
+  CUpgradeFilesDlg dlg(nullptr, nullptr, true, dir.path());
+  dlg.m_strLoadModuleFile = "ldr.s37";
+  dlg.m_strFirmwareFile = "fw.s37";
+  dlg.m_strUserAtCommand = "ATI";
+  QStringList loaderEntries;
+  ASSERT_EQ(ExecDriven(dlg,
+                       [&](QDialog& d) {
+                         loaderEntries = Entries(Control<QComboBox>(d, "1009"));
+                         EXPECT_EQ(Control<QComboBox>(d, "1010")->currentText(),
+                                   QStringLiteral("fw.s37"));
+                         Control<QLineEdit>(d, "1003")->setText(QStringLiteral("changed"));
+                         Click(d, "2");
+                       }),
+            QDialog::Rejected);
+  EXPECT_EQ(loaderEntries, QStringList{"ldr.s37"});
+  EXPECT_EQ(dlg.m_strLoadModuleFile, "ldr.s37");
+  EXPECT_EQ(dlg.m_strUserAtCommand, "ATI");
+}
+
+TEST_F(SettingsDir, OptionsConfirmedFromTheFileDialogStayWhenTheFileDialogIsCancelled) {
+  CZefraDoc doc;
+  doc.m_strProductName = "Veloma";
+  CFirmwareFileDlg dlg(nullptr, &doc, false, dir.path());
+  ASSERT_EQ(ExecDriven(dlg,
+                       [&](QDialog& d) {
+                         QTimer::singleShot(0, [] {
+                           auto* options = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                           ASSERT_NE(options, nullptr);
+                           Control<QLineEdit>(*options, "1019")->setText(QStringLiteral("V.90"));
+                           Click(*options, "1");
+                         });
+                         Click(d, "1014");
+                         Click(d, "2");
+                       }),
+            QDialog::Rejected);
+  EXPECT_EQ(doc.m_strProductName, "V.90");
+  EXPECT_EQ(doc.m_bSettingsChanged, 1);
+}
+
+TEST(OptionsDialog, TextLongerThanItsLimitKeepsTheDialogOpenUntilShortened) {
+  ScriptedMessageBoxes boxes;
+  CZefraDoc doc;
+  doc.m_strBrandName = "Korvo";
+  doc.m_strFirmwareRevision = std::string(16, 'r');  // from a file, one over the limit
+  COptionsDlg dlg;
+  dlg.CopyFrom(doc);
+  bool openAfterFirstOk = false;
+  QString firstOkSelection;
+  ASSERT_EQ(ExecDriven(dlg,
+                       [&](QDialog& d) {
+                         Click(d, "1");
+                         openAfterFirstOk = d.isVisible();
+                         firstOkSelection = Control<QLineEdit>(d, "1014")->selectedText();
+                         // Shortening the over-long text by one key is allowed.
+                         auto* revision = Control<QLineEdit>(d, "1014");
+                         revision->end(false);
+                         QTest::keyClick(revision, Qt::Key_Backspace);
+                         Click(d, "1");
+                       }),
+            QDialog::Accepted);
+  EXPECT_TRUE(openAfterFirstOk);
+  EXPECT_EQ(firstOkSelection, QString(16, 'r'));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Please enter no more than 15 characters.");
+  EXPECT_EQ(boxes.boxes[0].caption, "Zefra");
+  EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(dlg.m_strFirmwareRevision, std::string(15, 'r'));
+}
+
+TEST(OptionsDialog, TypingStopsAtTheLimitOfEachLimitedField) {
+  COptionsDlg dlg;
+  std::map<std::string, int> typed;
+  ExecDriven(dlg, [&](QDialog& d) {
+    for (const char* id : {"1018", "1019", "1020", "1014"}) {
+      auto* edit = Control<QLineEdit>(d, id);
+      QTest::keyClicks(edit, QString(90, 'x'));
+      typed[id] = static_cast<int>(edit->text().size());
+    }
+    Click(d, "2");
+  });
+  EXPECT_EQ(typed, (std::map<std::string, int>{{"1018", 80}, {"1019", 80}, {"1020", 30},
+                                               {"1014", 15}}));
+}
+
+TEST(OptionsDialog, MultiLineTextsKeepCrLfAndEnterAddsALine) {
+  CZefraDoc doc;
+  doc.m_strUpgradeMessage = "First line\r\nSecond line";
+  doc.m_strResponse2 = "OK\r\nCONNECT";
+  doc.m_bUpgradeAllRackModems = 1;
+  COptionsDlg dlg;
+  dlg.CopyFrom(doc);
+  QString shown;
+  ASSERT_EQ(ExecDriven(dlg,
+                       [&](QDialog& d) {
+                         auto* message = Control<QPlainTextEdit>(d, "1012");
+                         shown = message->toPlainText();
+                         message->moveCursor(QTextCursor::End);
+                         QTest::keyClick(message, Qt::Key_Return);
+                         QTest::keyClicks(message, QStringLiteral("Third"));
+                         Click(d, "1");
+                       }),
+            QDialog::Accepted);
+  EXPECT_EQ(shown, QStringLiteral("First line\nSecond line"));
+  dlg.CopyTo(doc);
+  EXPECT_EQ(doc.m_strUpgradeMessage, "First line\r\nSecond line\r\nThird");
+  EXPECT_EQ(doc.m_strResponse2, "OK\r\nCONNECT");
+  EXPECT_EQ(doc.m_bUpgradeAllRackModems, 1);
+}
+
+TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
+  CZefraDoc doc;
+  doc.m_strSupportPhone = "800";
+  bool ok = true;
+  QTimer::singleShot(0, [] {
+    auto* options = QApplication::activeModalWidget();
+    Control<QLineEdit>(*options, "1020")->setText(QStringLiteral("999"));
+    Click(*options, "2");
+  });
+  ok = EditOptions(nullptr, doc);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(doc.m_strSupportPhone, "800");
+  EXPECT_EQ(doc.m_bSettingsChanged, 0);
+}
+
+}  // namespace
+}  // namespace zefra::gui::test
