@@ -21,6 +21,7 @@
 
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/OutputCommands.h"
 #include "app/RecentFileList.h"
 #include "app/ZefraStatusBar.h"
 #include "log/ZefraView.h"
@@ -114,6 +115,7 @@ int CMainFrame::OnCreate() {
   CreateToolBar();
   CreateAccelerators();
   RegisterFrameworkCommands();
+  InstallOutputCommands(*this);
   setDockNestingEnabled(true);
   setAcceptDrops(true);
 

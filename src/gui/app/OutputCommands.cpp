@@ -1,0 +1,72 @@
+#include "app/OutputCommands.h"
+
+#include <QFile>
+
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "log/ResultsClipboard.h"
+#include "log/ResultsOutput.h"
+#include "log/ResultsPrinter.h"
+#include "package/BuildExecutable.h"
+#include "package/ExtractSources.h"
+
+namespace zefra::gui {
+
+namespace {
+// The document's path as the file system names it.
+std::string DocumentPath(const CMainFrame& frame) {
+  return QFile::encodeName(frame.PathName()).toStdString();
+}
+}  // namespace
+
+COutputCommands::COutputCommands(CMainFrame& frame)
+    : QObject(&frame), m_frame(frame), m_pPrinter(new CResultsPrinter(frame.GetActiveDocument(), &frame)) {
+  setObjectName(QStringLiteral("OutputCommands"));
+}
+
+COutputCommands::~COutputCommands() { delete m_pPrinter; }
+
+void COutputCommands::OnSaveResults() { zefra::OnSaveResults(m_frame.GetActiveDocument(), m_frame.UI()); }
+
+void COutputCommands::OnBuildExecutable() {
+  zefra::OnBuildExecutable(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI(),
+                           DocumentPath(m_frame));
+}
+
+void COutputCommands::OnExtractSourceFiles() {
+  zefra::OnExtractSourceFiles(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI());
+}
+
+void COutputCommands::OnExtractFromOtherExe() {
+  zefra::OnExtractFromOtherExe(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI());
+}
+
+void COutputCommands::OnEditCopy() { CopyResultsToClipboard(m_frame.GetActiveDocument(), m_frame.UI()); }
+
+COutputCommands* OutputCommandsOf(CMainFrame& frame) {
+  return frame.findChild<COutputCommands*>(QStringLiteral("OutputCommands"),
+                                            Qt::FindDirectChildrenOnly);
+}
+
+COutputCommands& InstallOutputCommands(CMainFrame& frame) {
+  if (COutputCommands* existing = OutputCommandsOf(frame)) return *existing;
+  auto* c = new COutputCommands(frame);
+  frame.SetCommandHandler(ID_SAVE_UPGRADE_RESULTS, [c] { c->OnSaveResults(); });
+  frame.SetCommandHandler(ID_BUILD_EXECUTABLE, [c] { c->OnBuildExecutable(); });
+  frame.SetCommandHandler(ID_EXTRACT_SOURCE_FILES, [c] { c->OnExtractSourceFiles(); });
+  frame.SetCommandHandler(ID_EXTRACT_FROM_OTHER_EXE, [c] { c->OnExtractFromOtherExe(); });
+  frame.SetCommandHandler(ID_FILE_PRINT_SETUP, [c] { c->Printer().OnFilePrintSetup(); });
+  frame.SetCommandHandler(ID_FILE_PRINT, [c] { c->Printer().OnFilePrint(); });
+  frame.SetCommandHandler(ID_FILE_PRINT_PREVIEW, [c] { c->Printer().OnFilePrintPreview(); });
+  frame.SetCommandHandler(ID_EDIT_COPY, [c] { c->OnEditCopy(); });
+  return *c;
+}
+
+bool EndPrintPreview(CMainFrame& frame) {
+  COutputCommands* c = OutputCommandsOf(frame);
+  if (!c || !frame.GetActiveDocument().m_bPreviewActive) return false;
+  c->Printer().EndPreview();
+  return true;
+}
+
+}  // namespace zefra::gui

@@ -1,0 +1,24 @@
+#include "log/ResultsClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "log/ResultsOutput.h"
+#include "run/FrontEnd.h"
+
+namespace zefra::gui {
+
+const char* const kMsgClipboardError = "Error copying data to the Clipboard";
+
+void CopyResultsToClipboard(const ResultsLogState& log, FrontEnd& ui) {
+  const std::string text = ClipboardText(log);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) {
+    StandardMessage(ui, kMsgClipboardError);
+    return;
+  }
+  clipboard->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())),
+                     QClipboard::Clipboard);
+}
+
+}  // namespace zefra::gui

@@ -1,0 +1,119 @@
+#include "log/ResultsPrinter.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "log/ResultsOutput.h"
+#include "package/ZefraDoc.h"
+
+namespace zefra::gui {
+
+namespace {
+constexpr int kTwipsPerInch = 1440;
+// The size on paper is the printer's default for the face: 10 points fits 51 lines with
+// their leading on every common paper size.
+constexpr int kPrintPointSize = 10;
+}  // namespace
+
+CResultsPrinter::CResultsPrinter(CZefraDoc& doc, QWidget* parent)
+    : m_doc(doc), m_pParent(parent), m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+CResultsPrinter::~CResultsPrinter() { EndPreview(); }
+
+QFont CResultsPrinter::PrintFont() {
+  QFont font(QStringLiteral("Times New Roman"), kPrintPointSize, QFont::Normal, false);
+  font.setStyleHint(QFont::Serif, QFont::PreferDefault);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  return font;
+}
+
+int CResultsPrinter::OnPreparePrinting(bool preview) {
+  if (preview) m_doc.m_bPreviewActive = 1;
+  return PrintPageCount(m_doc.m_nLineCount);
+}
+
+void CResultsPrinter::OnPrint(QPainter& painter, QPrinter& printer, int page) {
+  PreparePrintPage(m_doc, page);
+  OnDraw(painter, printer);
+}
+
+void CResultsPrinter::OnDraw(QPainter& painter, QPrinter& printer) {
+  const QFont previous = painter.font();
+  QFont font = PrintFont();
+  painter.setFont(font);
+  const QFontMetrics fm(font, &printer);
+  const int spacing = fm.height() + fm.leading();
+  // The screen's average character width, taken as twips, is the left margin on paper.
+  const int x = m_doc.m_nCharWidth * printer.resolution() / kTwipsPerInch;
+  const PrintLineRange lines = PrintedLines(m_doc);
+  painter.setPen(Qt::black);
+  for (int i = lines.first; i < lines.end; ++i) {
+    const int k = i - lines.first;
+    painter.drawText(x, k * spacing + fm.ascent(), QString::fromLatin1(m_doc.m_astrLog[i].c_str()));
+  }
+  painter.setFont(previous);
+}
+
+void CResultsPrinter::PrintPages(QPrinter& printer, int fromPage, int toPage) {
+  QPainter painter;
+  if (!painter.begin(&printer)) return;
+  for (int page = fromPage; page <= toPage; ++page) {
+    if (page > fromPage) printer.newPage();
+    OnPrint(painter, printer, page);
+  }
+  painter.end();
+}
+
+void CResultsPrinter::OnFilePrint() {
+  const int pages = OnPreparePrinting(false);
+  QPrintDialog dialog(m_pPrinter.get(), m_pParent);
+  dialog.setMinMax(1, pages);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  if (dialog.exec() != QDialog::Accepted) return;
+  int from = 1, to = pages;
+  if (m_pPrinter->printRange() == QPrinter::PageRange) {
+    from = std::max(1, m_pPrinter->fromPage());
+    to = std::min(pages, m_pPrinter->toPage());
+  }
+  PrintPages(*m_pPrinter, from, to);
+}
+
+void CResultsPrinter::OnFilePrintPreview() {
+  if (m_pPreview) {
+    m_pPreview->raise();
+    return;
+  }
+  const int pages = OnPreparePrinting(true);
+  // Not modal: like a preview in the frame, the main window's close request must reach it.
+  auto* preview = new QPrintPreviewDialog(m_pPrinter.get(), m_pParent);
+  preview->setAttribute(Qt::WA_DeleteOnClose);
+  preview->setWindowTitle(QStringLiteral("Print Preview"));
+  QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
+                   [this](QPrinter* printer) {
+                     PrintPages(*printer, 1, PrintPageCount(m_doc.m_nLineCount));
+                   });
+  QObject::connect(preview, &QDialog::finished, preview, [this]() { m_doc.m_bPreviewActive = 0; });
+  (void)pages;
+  m_pPreview = preview;
+  preview->show();
+}
+
+void CResultsPrinter::OnFilePrintSetup() {
+  QPageSetupDialog dialog(m_pPrinter.get(), m_pParent);
+  dialog.exec();
+}
+
+bool CResultsPrinter::IsPreviewShown() const { return !m_pPreview.isNull(); }
+
+void CResultsPrinter::EndPreview() {
+  m_doc.m_bPreviewActive = 0;
+  if (m_pPreview) m_pPreview->close();
+}
+
+}  // namespace zefra::gui

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "FrameFixture.h"
+#include "ScriptedMessageBoxes.h"
+#include "app/CommandIds.h"
+#include "app/OutputCommands.h"
+#include "log/ResultsLog.h"
+#include "log/ResultsPrinter.h"
+
+namespace zefra::gui {
+namespace {
+
+using OutputTest = test::FrameFixture;
+
+void FillLog(CZefraDoc& doc, int lines) {
+  for (int i = 0; i < lines; ++i) AppendToLogStorage(doc, "Line " + std::to_string(i));
+}
+
+// Pages of a PDF written by Qt: its page objects (not the page tree).
+int PdfPageCount(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QString pdf = QString::fromLatin1(f.readAll());
+  return static_cast<int>(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
+TEST_F(OutputTest, PrintedPagesHoldFiftyOneLinesEach) {
+  QTemporaryDir dir;
+  CResultsPrinter& printer = OutputCommandsOf(*frame)->Printer();
+  for (auto [lines, pages] : {std::pair{51, 1}, {52, 2}, {102, 2}, {103, 3}}) {
+    ClearLogStorage(doc());
+    FillLog(doc(), lines);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = dir.filePath(QString::number(lines) + ".pdf");
+    pdf.setOutputFileName(file);
+    const int count = printer.OnPreparePrinting(false);
+    EXPECT_EQ(count, pages) << lines;
+    printer.PrintPages(pdf, 1, count);
+    EXPECT_EQ(PdfPageCount(file), pages) << lines;
+    // The last page drawn holds the remainder.
+    EXPECT_EQ(doc().m_nPrintFirst, 51 * (pages - 1));
+  }
+  EXPECT_EQ(doc().m_bPreviewActive, 0) << "printing is no preview";
+}
+
+TEST_F(OutputTest, PrintFontIsTimesNewRomanOrThePlatformSerif) {
+  const QFont font = CResultsPrinter::PrintFont();
+  EXPECT_EQ(font.family(), QStringLiteral("Times New Roman"));
+  EXPECT_EQ(font.weight(), QFont::Normal);
+  EXPECT_FALSE(font.italic());
+  const QString used = QFontInfo(font).family();
+  EXPECT_TRUE(used == QStringLiteral("Times New Roman") || used.contains(QStringLiteral("Serif")))
+      << used.toStdString();
+}
+
+// A close request during a preview ends only the preview.
+TEST_F(OutputTest, PreviewSetsTheFlagAndTheCloseRequestEndsIt) {
+  FillLog(doc(), 60);
+  CResultsPrinter& printer = OutputCommandsOf(*frame)->Printer();
+  frame->OnCommand(ID_FILE_PRINT_PREVIEW);
+  EXPECT_EQ(doc().m_bPreviewActive, 1);
+  EXPECT_TRUE(printer.IsPreviewShown());
+
+  EXPECT_TRUE(EndPrintPreview(*frame));
+  CZefraView::PumpWaitingMessages();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(doc().m_bPreviewActive, 0);
+  EXPECT_FALSE(printer.IsPreviewShown());
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_FALSE(EndPrintPreview(*frame)) << "no preview left to end";
+}
+
+TEST_F(OutputTest, CopyPutsTheCurrentPassWithCrLfOnTheClipboard) {
+  FillLog(doc(), kLogPassLines);
+  AppendToLogStorage(doc(), "a");  // wraps: the marker, then a
+  AppendToLogStorage(doc(), "b");
+  frame->OnCommand(ID_EDIT_COPY);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("----Wrapped----Wrapped----Wrapped----\r\na\r\nb\r\n"));
+}
+
+TEST_F(OutputTest, BuildCommandRunsTheEngineChecks) {
+  test::ScriptedMessageBoxes boxes;
+  doc().m_nModemFamily = kFamilyTessin;
+  doc().m_strLoadModuleFile = "NOFILE";
+  frame->OnCommand(ID_BUILD_EXECUTABLE);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "No firmware files selected");
+  EXPECT_EQ(boxes.boxes[0].caption, "User Error");
+}
+
+}  // namespace
+}  // namespace zefra::gui
