@@ -94,10 +94,21 @@ class IdleActivityFilter : public QObject {
 };
 
 CMainFrame::CMainFrame(const AppState& app, CRecentFileList& recent)
+    : CMainFrame(app, recent, std::make_unique<SystemMachine>()) {}
+
+CMainFrame::CMainFrame(const AppState& app, CRecentFileList& recent,
+                       std::unique_ptr<SystemMachine> machine)
+    : CMainFrame(app, recent, machine->clock, machine->ports, *machine->telephony) {
+  m_pMachine = std::move(machine);
+}
+
+CMainFrame::CMainFrame(const AppState& app, CRecentFileList& recent, Clock& clock,
+                       SerialPortFactory& ports, Telephony& telephony)
     : m_app(app),
       m_pView(new CZefraView(m_doc, this)),
       m_pStatusBar(new CZefraStatusBar(this)),
       m_ui(*this, *m_pView),
+      m_engine(EngineContext{m_doc, m_app, m_ui, clock, ports, telephony}),
       m_recent(recent) {
   setObjectName(QStringLiteral("MainFrame"));
   SetMainWindow(this);

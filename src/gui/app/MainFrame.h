@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "package/ZefraDoc.h"
 #include "run/AppState.h"
 #include "run/Clock.h"
+#include "run/SystemMachine.h"
+#include "run/ZefraEngine.h"
 #include "ui/GuiFrontEnd.h"
 
 class QAction;
@@ -22,8 +25,8 @@ class CZefraStatusBar;
 class CRecentFileList;
 
 // The program's one top-level window: menu 128, toolbar, status bar and the results view. It
-// owns the document, the application flags and the window front end; the engine subsystems
-// (serial link, discovery, protocols, the upgrade run) are composed here over those three.
+// owns the document, the application flags and the window front end, and composes the engine
+// (serial link, discovery, protocols, the upgrade run) over those and the machine interfaces.
 //
 // Commands are routed by id. A command runs only when its update handler leaves it enabled;
 // a command with neither a handler nor an update handler is disabled, so nothing is offered
@@ -35,7 +38,11 @@ class CMainFrame : public QMainWindow {
   using UpdateHandler = std::function<void(CCmdUI&)>;
   using CloseHandler = std::function<bool()>;  // false keeps the window open
 
+  // With the machine interfaces of this system.
   CMainFrame(const AppState& app, CRecentFileList& recent);
+  // With given machine interfaces (tests: fake ports, telephony and clock).
+  CMainFrame(const AppState& app, CRecentFileList& recent, Clock& clock,
+             SerialPortFactory& ports, Telephony& telephony);
   ~CMainFrame() override;
 
   // Window creation: menu, toolbar, status bar, accelerators, drops. 0 on success.
@@ -45,7 +52,8 @@ class CMainFrame : public QMainWindow {
   CZefraView* GetActiveView() const { return m_pView; }
   AppState& App() { return m_app; }
   GuiFrontEnd& UI() { return m_ui; }
-  Clock& GetClock() { return m_clock; }
+  Clock& GetClock() { return m_engine.Context().clock; }
+  ZefraEngine& Engine() { return m_engine; }
   CZefraStatusBar* StatusBar() const { return m_pStatusBar; }
   QToolBar* ToolBar() const { return m_pToolBar; }
 
@@ -95,6 +103,8 @@ class CMainFrame : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  CMainFrame(const AppState& app, CRecentFileList& recent, std::unique_ptr<SystemMachine> machine);
+
   void CreateMenus();
   void CreateToolBar();
   void CreateAccelerators();
@@ -106,13 +116,14 @@ class CMainFrame : public QMainWindow {
   void UpdateTitle();
   void ScheduleIdleUpdate();
 
+  std::unique_ptr<SystemMachine> m_pMachine;  // when the frame brings its own
   CZefraDoc m_doc;
   AppState m_app;
-  SystemClock m_clock;
   CZefraView* m_pView = nullptr;
   CZefraStatusBar* m_pStatusBar = nullptr;
   QToolBar* m_pToolBar = nullptr;
   GuiFrontEnd m_ui;
+  ZefraEngine m_engine;
   CRecentFileList& m_recent;
 
   std::map<int, QAction*> m_actions;

@@ -16,7 +16,7 @@ class CSystemConfigDlg;
 
 // The engine's way to the person in the window program: message boxes, the log view and
 // status line, the event pump and the bounded wait, the progress and probing windows, the
-// modem choice and the wait cursor.
+// modem choice, the file dialogs and the wait cursor.
 class GuiFrontEnd : public FrontEnd {
  public:
   using ModemChooser = std::function<bool(const std::string& caption, const std::string& prompt,
@@ -47,6 +47,7 @@ class GuiFrontEnd : public FrontEnd {
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
   void SetWaitCursor(bool wait) override;
+  FileDialogResult ChooseFile(const FileDialogSpec& spec, std::string& path) override;
 
   // The modem selection dialog of the upgrade run; without one a plain list choice is shown.
   void SetModemChooser(ModemChooser chooser) { m_chooser = std::move(chooser); }

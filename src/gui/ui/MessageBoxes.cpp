@@ -46,15 +46,13 @@ MsgAnswer FromQt(int button, MsgButtons buttons) {
   return MsgAnswer::Ok;
 }
 
-// A disabled owner (the main window under a progress window) would disable its child box,
-// leaving the person nothing to click; such a box goes to the active window instead.
-QWidget* UsableParent(QWidget* parent) {
+}  // namespace
+
+QWidget* DialogParent(QWidget* parent) {
   if (parent && parent->isEnabled()) return parent;
   QWidget* active = QApplication::activeWindow();
   return active && active->isEnabled() ? active : nullptr;
 }
-
-}  // namespace
 
 const char* const kProgramTitle = "Zefra";
 
@@ -68,7 +66,7 @@ MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::st
                          MsgButtons buttons, MsgIcon icon) {
   if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon});
   QMessageBox box(ToQt(icon), Latin1(caption), Latin1(text), ToQt(buttons),
-                  UsableParent(parent));
+                  DialogParent(parent));
   const int button = box.exec();
   return FromQt(button, buttons);
 }

@@ -29,6 +29,10 @@ MessageBoxAnswerer* SetMessageBoxAnswerer(MessageBoxAnswerer* answerer);
 
 extern const char* const kProgramTitle;  // "Zefra"
 
+// The parent for a modal dialog: `parent` when it is enabled, else the active window. A dialog
+// whose parent is disabled (the main window under a progress window) would be disabled too.
+QWidget* DialogParent(QWidget* parent);
+
 // A box with the given caption; it shows only the icon it is given.
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include "FrameFixture.h"
+#include "ScriptedMessageBoxes.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeSerialPort.h"
+#include "fakes/FakeTelephony.h"
+#include "fakes/ZspBytes.h"
+#include "run/FileDialog.h"
+#include "ui/SystemConfigDlg.h"
+
+namespace zefra::gui {
+namespace {
+
+// A frame over fake machine interfaces.
+class EngineInFrameTest : public ::testing::Test {
+ protected:
+  EngineInFrameTest() : frame(app, recent, clock, ports, telephony) {
+    EXPECT_EQ(frame.OnCreate(), 0);
+    frame.show();
+    CZefraView::PumpWaitingMessages();
+  }
+  CZefraDoc& doc() { return frame.GetActiveDocument(); }
+
+  AppState app;
+  CRecentFileList recent{4};
+  zefra::test::FakeClock clock;
+  zefra::test::FakeSerialPortFactory ports{clock};
+  zefra::test::FakeTelephony telephony;
+  CMainFrame frame;
+  test::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(EngineInFrameTest, EngineWorksOnTheFramesDocumentFlagsAndFrontEnd) {
+  EngineContext& ctx = frame.Engine().Context();
+  EXPECT_EQ(&ctx.doc, &frame.GetActiveDocument());
+  EXPECT_EQ(&ctx.app, &frame.App());
+  EXPECT_EQ(&ctx.ui, static_cast<FrontEnd*>(&frame.UI()));
+  EXPECT_EQ(&ctx.clock, static_cast<Clock*>(&clock));
+}
+
+TEST_F(EngineInFrameTest, ProbingShowsTheNoticeOverADisabledFrameAndReportsNoModems) {
+  doc().m_nModemFamily = kFamilyCalvent;  // racks are always probed
+  doc().m_bDetectRequested = 1;
+  bool noticeSeen = false, frameDisabledMeanwhile = false;
+  // Answered while the probe runs: the notice is up and the frame is disabled.
+  QTimer::singleShot(0, [&] {
+    noticeSeen = frame.UI().ProbingNotice() != nullptr;
+    frameDisabledMeanwhile = !frame.isEnabled();
+  });
+  frame.Engine().DetectModems();
+  EXPECT_TRUE(noticeSeen);
+  EXPECT_TRUE(frameDisabledMeanwhile);
+  EXPECT_EQ(frame.UI().ProbingNotice(), nullptr);
+  EXPECT_TRUE(frame.isEnabled());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "No modems found on system, Check power and cables");
+  EXPECT_EQ(boxes.boxes[0].caption, "Zefra");
+  EXPECT_EQ(frame.App().m_bDiscoveryDone, 1);
+  EXPECT_EQ(ports.opened.size(), 65u);
+  EXPECT_EQ(doc().m_bModemsDetected, 0);
+}
+
+// Runs `act` on the file dialog once it is up.
+void OnFileDialog(std::function<void(QFileDialog&)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    act(*dialog);
+  });
+}
+
+TEST_F(EngineInFrameTest, FileDialogFollowsTheSpecAndGivesAnAbsolutePath) {
+  zefra::test::TempDir dir;
+  FileDialogSpec spec;
+  spec.title = "Build Executable";
+  spec.defaultExtension = "exe";
+  spec.initialName = "upgrade";
+  spec.directory = dir.path();
+  spec.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
+  QString title, suffix;
+  QStringList filters;
+  OnFileDialog([&](QFileDialog& d) {
+    title = d.windowTitle();
+    suffix = d.defaultSuffix();
+    filters = d.nameFilters();
+    d.selectFile(QStringLiteral("built"));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  std::string path;
+  EXPECT_EQ(frame.UI().ChooseFile(spec, path), FileDialogResult::Chosen);
+  EXPECT_EQ(title, QStringLiteral("Build Executable"));
+  EXPECT_EQ(suffix, QStringLiteral("exe"));
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("Executable (*.exe) (*.exe)"),
+                                  QStringLiteral("All Files (*.*) (*.*)")}));
+  EXPECT_EQ(path, dir.File("built.exe"));
+
+  OnFileDialog([](QFileDialog& d) { QMetaObject::invokeMethod(&d, "reject"); });
+  EXPECT_EQ(frame.UI().ChooseFile(spec, path), FileDialogResult::Cancelled);
+}
+
+}  // namespace
+}  // namespace zefra::gui
