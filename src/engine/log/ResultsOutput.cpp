@@ -115,15 +115,7 @@ void OnSaveResults(CZefraDoc& doc, FrontEnd& ui) {
   spec.filter = "Zefra Results (*.txt) | *.txt | All Files (*.*) | *.* ||";
   spec.confirmOverwrite = true;
   std::string chosen;
-  switch (ui.ChooseFile(spec, chosen)) {
-    case FileDialogResult::Chosen:
-      break;
-    case FileDialogResult::Cancelled:
-      return;
-    case FileDialogResult::Unavailable:
-      ReportNoFileDialog(ui);
-      return;
-  }
+  if (!AskForFile(ui, spec, chosen)) return;
   doc.m_strResultsPath = chosen;
   Archive ar(chosen, Archive::Mode::Store);
   if (!ar.IsOpen()) {

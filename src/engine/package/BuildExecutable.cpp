@@ -206,15 +206,7 @@ void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
   spec.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
   spec.confirmOverwrite = true;
   std::string chosen;
-  switch (ui.ChooseFile(spec, chosen)) {
-    case FileDialogResult::Chosen:
-      break;
-    case FileDialogResult::Cancelled:
-      return;
-    case FileDialogResult::Unavailable:
-      ReportNoFileDialog(ui);
-      return;
-  }
+  if (!AskForFile(ui, spec, chosen)) return;
   BuildExecutableTo(doc, ui, documentPath, chosen);
 }
 

@@ -261,15 +261,7 @@ void OnExtractFromOtherExe(CZefraDoc& doc, AppState& app, FrontEnd& ui) {
   spec.filter = "Zefra Executable (*.EXE) | * | All Files (*.*) | * ||";
   spec.confirmOverwrite = false;
   std::string chosen;
-  switch (ui.ChooseFile(spec, chosen)) {
-    case FileDialogResult::Chosen:
-      break;
-    case FileDialogResult::Cancelled:
-      return;
-    case FileDialogResult::Unavailable:
-      ReportNoFileDialog(ui);
-      return;
-  }
+  if (!AskForFile(ui, spec, chosen)) return;
 
   {
     Archive ar(chosen, Archive::Mode::Load);

@@ -50,3 +50,20 @@ void ReportNoFileDialog(FrontEnd& ui) {
 }
 
 }  // namespace zefra
+
+namespace zefra {
+
+bool AskForFile(FrontEnd& ui, const FileDialogSpec& spec, std::string& chosen) {
+  switch (ui.ChooseFile(spec, chosen)) {
+    case FileDialogResult::Chosen:
+      return true;
+    case FileDialogResult::Cancelled:
+      return false;
+    case FileDialogResult::Unavailable:
+      break;
+  }
+  ReportNoFileDialog(ui);
+  return false;
+}
+
+}  // namespace zefra
