@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "fakes/PackageWorkspace.h"
 #include "package/BuildExecutable.h"
@@ -66,6 +67,21 @@ TEST_F(BuildExtractCommandTest, BuildWritesTheDefaultNameBesideTheSettings) {
   EXPECT_EQ(r.out, ws.Path("proj/update.exe") + "\n");
   const std::string built = PackageWorkspace::Read(ws.Path("proj/update.exe"));
   EXPECT_EQ(built.substr(built.size() - 29, 25), std::string(5, '\x02') + char(19) + "ZEFRA_EXE_FILE_GOOD");
+
+  // The executable reads back as a package with the pieces where the layout puts them.
+  r = Cli("inspect --json proj/update.exe");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const auto json = nlohmann::json::parse(r.out);
+  EXPECT_EQ(json["kind"], "package");
+  EXPECT_EQ(json["fields"]["m_strFirmwareFile"], "fw.s37");
+  const auto& pkg = json["package"];
+  EXPECT_EQ(pkg["m_bPackageValid"], 1);
+  EXPECT_EQ(pkg["m_nExeSize"], 4096);
+  EXPECT_EQ(pkg["m_nLoadModuleSize"], module.size());
+  EXPECT_EQ(pkg["m_nFirmwareSize"], firmware.size());
+  const uint64_t fwOffset = pkg["firmwareOffset"];
+  EXPECT_EQ(built.substr(fwOffset, firmware.size()), firmware);
+  EXPECT_EQ(built.size(), fwOffset + firmware.size() + 36 + 29);
 
   r = Cli("build zefra.zsp", "proj");
   EXPECT_EQ(r.exit, 0) << r.err;
