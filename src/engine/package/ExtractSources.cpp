@@ -121,16 +121,7 @@ bool ChooseOutput(FrontEnd& ui, const char* title, const std::string& initialNam
   spec.directory = std::filesystem::current_path(ec).string();
   spec.filter = "Zefra Source Files (*.*) | * ||";
   spec.confirmOverwrite = true;
-  switch (ui.ChooseFile(spec, path)) {
-    case FileDialogResult::Chosen:
-      return true;
-    case FileDialogResult::Cancelled:
-      return false;
-    case FileDialogResult::Unavailable:
-      break;
-  }
-  ReportNoFileDialog(ui);
-  return false;
+  return AskForFile(ui, spec, path);
 }
 
 }  // namespace
