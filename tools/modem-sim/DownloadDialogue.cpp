@@ -1,6 +1,7 @@
 #include "DownloadDialogue.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 
 #include "SRecord.h"
@@ -106,6 +107,11 @@ bool DownloadDialogue::EndImage(ModemLine& line) {
   line.Note(key + "lines", std::to_string(lines_));
   line.Note(key + "bad-lines", std::to_string(badLines_));
   line.Note(key + "bytes", std::to_string(image_.size()));
+  // When the last line came, for whoever times a transfer (steady clock, nanoseconds).
+  line.Note(key + "ended-ns",
+            std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count()));
   std::string path = Setting(imageKey_);
   if (!path.empty()) {
     const size_t at = path.find("{n}");

@@ -47,8 +47,8 @@ class VelomaDialogue : public DownloadDialogue {
     if (ok) {
       const uint32_t ms = ProgramMs();
       Say(line, "erasing", "Erasing\r\n", ms / 6 + 1);
-      Say(line, "programming", "Programming\r\n", ms / 3 + 1);
-      Say(line, "complete", "Complete\r\n", ms);
+      Say(line, "programming", "Programming\r\n", ms / 3 + 2);
+      Say(line, "complete", "Complete\r\n", ms + 3);
     }
     Done(line, ok);
   }

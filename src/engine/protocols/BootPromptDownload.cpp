@@ -42,7 +42,7 @@ class BootPromptDownload : public DownloadSession, private TransferHooks {
   // TransferHooks
   bool SendLine(const char* line, uint32_t n) override {
     const bool ok = link_.WriteToModem(n, line);
-    if (link_.m_bSlowLink) Pause(1);
+    if (link_.m_bSlowLink) PaceLine(1);
     return ok;
   }
   void AfterLine(uint32_t, uint32_t) override;

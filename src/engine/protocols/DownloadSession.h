@@ -52,6 +52,10 @@ class DownloadSession {
     return Await({answer}, timeoutMs);
   }
   void Pause(uint32_t ms);
+  // The pause after an image line: at least ms, measured finer than the millisecond tick
+  // (a pause on the tick lasts up to a millisecond longer, which on thousands of lines adds
+  // a tenth to the transfer). Dispatches events and ends early on the abort flag.
+  void PaceLine(uint32_t ms);
   void ReportFailure();
   // 1 when the failure has been reported in this run: a run never ends as a success after
   // the user was told it failed.

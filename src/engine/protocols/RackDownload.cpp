@@ -60,7 +60,7 @@ class RackDownload : public DownloadSession, private TransferHooks {
   // TransferHooks
   bool SendLine(const char* line, uint32_t n) override {
     if (!rack_.WriteToRackModems(n, line)) return false;
-    Pause(link_.m_bSlowLink ? 45 : 10);
+    PaceLine(link_.m_bSlowLink ? 45 : 10);
     return true;
   }
   void AfterLine(uint32_t, uint32_t unsent) override {

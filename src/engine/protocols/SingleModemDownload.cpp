@@ -61,7 +61,7 @@ class SingleModemDownload : public DownloadSession, private TransferHooks {
 bool SingleModemDownload::SendLine(const char* line, uint32_t n) {
   const bool ok = link_.WriteToModem(n, line);
   // The Veloma firmware needs its breath between lines; the PC Card takes them back to back.
-  if (doc_.m_nModemFamily == kFamilyVeloma) Pause(link_.m_bSlowLink ? 45 : 10);
+  if (doc_.m_nModemFamily == kFamilyVeloma) PaceLine(link_.m_bSlowLink ? 45 : 10);
   return ok;
 }
 

@@ -10,4 +10,10 @@ uint32_t SystemClock::GetTickCount() {
   return static_cast<uint32_t>(ms.count());
 }
 
+uint64_t SystemClock::GetMicroseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
 }  // namespace zefra
