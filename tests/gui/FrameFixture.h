@@ -27,6 +27,11 @@ class FrameFixture : public ::testing::Test {
   }
 
   CZefraDoc& doc() { return frame->GetActiveDocument(); }
+  // Manual operation with settings loaded: the rules then offer the builder's commands.
+  void EnableCommands() {
+    frame->App().m_bCommandsEnabled = 1;
+    doc().m_bSettingsLoaded = 1;
+  }
   CZefraStatusBar& status() { return *frame->StatusBar(); }
 
   AppState app;

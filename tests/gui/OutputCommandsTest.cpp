@@ -64,6 +64,7 @@ TEST_F(OutputTest, PrintFontIsTimesNewRomanOrThePlatformSerif) {
 
 // A close request during a preview ends only the preview.
 TEST_F(OutputTest, PreviewSetsTheFlagAndTheCloseRequestEndsIt) {
+  EnableCommands();
   FillLog(doc(), 60);
   CResultsPrinter& printer = OutputCommandsOf(*frame)->Printer();
   frame->OnCommand(ID_FILE_PRINT_PREVIEW);
@@ -80,6 +81,7 @@ TEST_F(OutputTest, PreviewSetsTheFlagAndTheCloseRequestEndsIt) {
 }
 
 TEST_F(OutputTest, CopyPutsTheCurrentPassWithCrLfOnTheClipboard) {
+  EnableCommands();
   FillLog(doc(), kLogPassLines);
   AppendToLogStorage(doc(), "a");  // wraps: the marker, then a
   AppendToLogStorage(doc(), "b");
@@ -89,6 +91,7 @@ TEST_F(OutputTest, CopyPutsTheCurrentPassWithCrLfOnTheClipboard) {
 }
 
 TEST_F(OutputTest, BuildCommandRunsTheEngineChecks) {
+  EnableCommands();
   test::ScriptedMessageBoxes boxes;
   doc().m_nModemFamily = kFamilyTessin;
   doc().m_strLoadModuleFile = "NOFILE";

@@ -235,7 +235,7 @@ TEST_F(ViewTest, StatusLineFollowsTheRunState) {
 }
 
 TEST_F(ViewTest, StatusTextBlanksTheFileTypePaneOnlyOutsideARun) {
-  ASSERT_EQ(status().PaneText(ID_FILE_TYPE), QStringLiteral("FILETYPE"));
+  status().SetPaneText(ID_FILE_TYPE, QStringLiteral("FILETYPE"));
   doc().m_bUpgradeInProgress = 1;
   view->ShowStatusText("during");
   EXPECT_EQ(status().PaneText(ID_SEPARATOR), QStringLiteral("during"));

@@ -22,6 +22,7 @@
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/OutputCommands.h"
+#include "cmd/FrameCommands.h"
 #include "app/RecentFileList.h"
 #include "app/ZefraStatusBar.h"
 #include "log/ZefraView.h"
@@ -127,6 +128,7 @@ int CMainFrame::OnCreate() {
   CreateAccelerators();
   RegisterFrameworkCommands();
   InstallOutputCommands(*this);
+  m_pCommands = std::make_unique<CFrameCommands>(*this);
   setDockNestingEnabled(true);
   setAcceptDrops(true);
 

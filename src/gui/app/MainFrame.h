@@ -23,6 +23,7 @@ namespace zefra::gui {
 class CZefraView;
 class CZefraStatusBar;
 class CRecentFileList;
+class CFrameCommands;
 
 // The program's one top-level window: menu 128, toolbar, status bar and the results view. It
 // owns the document, the application flags and the window front end, and composes the engine
@@ -55,6 +56,7 @@ class CMainFrame : public QMainWindow {
   Clock& GetClock() { return m_engine.Context().clock; }
   ZefraEngine& Engine() { return m_engine; }
   CZefraStatusBar* StatusBar() const { return m_pStatusBar; }
+  CFrameCommands* Commands() const { return m_pCommands.get(); }
   QToolBar* ToolBar() const { return m_pToolBar; }
 
   // Commands.
@@ -138,6 +140,8 @@ class CMainFrame : public QMainWindow {
   bool m_bInIdle = false;
   bool m_bIdleScheduled = false;
   bool m_bActivity = true;
+  // Last: its handlers refer to everything above and are removed first.
+  std::unique_ptr<CFrameCommands> m_pCommands;
 
   friend class IdleActivityFilter;
 };

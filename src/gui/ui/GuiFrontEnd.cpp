@@ -1,10 +1,7 @@
 #include "ui/GuiFrontEnd.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -12,7 +9,7 @@
 #include <climits>
 
 #include "log/ZefraView.h"
-#include "run/FileDialog.h"
+#include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SystemConfigDlg.h"
 #include "ui/UpgradeProgressWnd.h"
@@ -118,31 +115,7 @@ bool GuiFrontEnd::ChooseModem(const std::string& caption, const std::string& pro
 }
 
 FileDialogResult GuiFrontEnd::ChooseFile(const FileDialogSpec& spec, std::string& path) {
-  QFileDialog dialog(DialogParent(&m_frame), Latin1(spec.title));
-  dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  // The classic filter's label may name other patterns than it matches ("Zefra Settings
-  // (*.zsp)" matching "*"): the label is shown as written, the patterns do the matching.
-  QStringList filters;
-  for (const FileFilterEntry& entry : ParseFileFilter(spec.filter)) {
-    QStringList patterns;
-    for (const auto& p : entry.patterns) patterns << Latin1(p);
-    filters << Latin1(entry.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                   QLatin1Char(')');
-  }
-  if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-  }
-  if (!spec.defaultExtension.empty()) dialog.setDefaultSuffix(Latin1(spec.defaultExtension));
-  if (!spec.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setDirectory(spec.directory.empty() ? QDir::currentPath()
-                                             : QString::fromLocal8Bit(spec.directory.c_str()));
-  if (!spec.initialName.empty()) dialog.selectFile(QString::fromLocal8Bit(spec.initialName.c_str()));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return FileDialogResult::Cancelled;
-  path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toLocal8Bit().toStdString();
-  return FileDialogResult::Chosen;
+  return ShowFileDialog(DialogParent(&m_frame), spec, path);
 }
 
 void GuiFrontEnd::SetWaitCursor(bool wait) {

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "run/FrontEnd.h"
+
+namespace zefra::gui {
+
+class CMainFrame;
+
+// The document commands of the view: New, Open, Save, Save As and Select Upgrade File(s),
+// and the save the other commands use.
+class CDocumentCommands {
+ public:
+  explicit CDocumentCommands(CMainFrame& frame) : m_frame(frame) {}
+
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFileSave();
+  void OnFileSaveAs();
+  void OnSelectUpgradeFiles();
+  // Builder mode: Save. Upgrade mode never writes settings; it only forgets the change.
+  void SaveSettingsIfBuilder();
+
+ private:
+  // Asks "Save current ... settings?" when the settings changed; on Yes saves them.
+  void OfferSave(const char* question);
+  // The platform's file dialog; nothing on Cancel, or when it could not be shown (told).
+  std::optional<QString> ChooseFile(const FileDialogSpec& spec);
+  CMainFrame& m_frame;
+};
+
+}  // namespace zefra::gui

@@ -1,0 +1,86 @@
+#include "cmd/UpgradeCommands.h"
+
+#include "app/CmdUI.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "cmd/CommandRules.h"
+#include "cmd/DocumentCommands.h"
+#include "log/ZefraView.h"
+#include "run/ZefraEngine.h"
+#include "ui/MessageBoxes.h"
+
+namespace zefra::gui {
+
+void CUpgradeCommands::OnInitiateUpgrade() {
+  CZefraDoc& doc = m_frame.GetActiveDocument();
+  CZefraView& view = *m_frame.GetActiveView();
+  doc.m_bAbortRequested = 0;
+  doc.m_bUpgradeInProgress = 1;
+
+  // The default name of the results file.
+  const std::string title = m_frame.DocumentTitle().toLocal8Bit().toStdString();
+  doc.m_szExeBaseName = title.substr(0, title.find(".zsp"));
+  if (m_frame.App().m_bUpgradeExe) doc.m_bSettingsChanged = 0;
+  view.ClearLog();
+
+  if (!doc.m_bFilesSelected) {
+    m_documents.OnSelectUpgradeFiles();
+    if (!doc.m_bFilesSelected) {
+      // The initiation is withdrawn; the abort flag keeps Upgrade disabled.
+      doc.m_bAbortRequested = 1;
+      doc.m_bUpgradeInProgress = 0;
+      return;
+    }
+    m_documents.SaveSettingsIfBuilder();
+  }
+  if (doc.m_bSettingsChanged &&
+      ShowMessageBox(&m_frame, "Save current Zefra settings?", "Settings Changed",
+                     MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes) {
+    doc.m_bSettingsChanged = 0;
+    m_documents.SaveSettingsIfBuilder();
+  }
+  if (doc.m_bSaveFailed &&
+      ShowMessageBox(&m_frame, "Error saving Zefra settings", "Initiate Upgrade",
+                     MsgButtons::OkCancel, MsgIcon::Question) == MsgAnswer::Cancel) {
+    doc.m_bUpgradeInProgress = 0;
+    return;
+  }
+  view.m_bRunPosted = 0;
+}
+
+void CUpgradeCommands::OnUpdateInitiateUpgrade(CCmdUI& cmdUI) {
+  CZefraDoc& doc = m_frame.GetActiveDocument();
+  CZefraView& view = *m_frame.GetActiveView();
+  if (!doc.m_bSettingsLoaded || doc.m_bUpgradeInProgress || doc.m_bAbortRequested) {
+    cmdUI.Enable(false);
+    if (!view.m_bRunPosted && doc.m_bUpgradeInProgress) {
+      m_frame.PostRunUpgrade();
+      view.m_bRunPosted = 1;
+    }
+    return;
+  }
+  cmdUI.Enable(m_frame.App().m_bCommandsEnabled != 0);
+  // The detection a newly read or written record asks for.
+  m_engine.DetectModems();
+}
+
+void CUpgradeCommands::OnUpdateFileOpen(CCmdUI& cmdUI) {
+  AppState& app = m_frame.App();
+  if (app.m_bAutoStart && app.m_bDiscoveryDone) {
+    cmdUI.Enable(false);
+    app.m_bAutoStart = 0;
+    OnInitiateUpgrade();
+    m_frame.UI().UpdateStatusLine();
+    return;
+  }
+  cmdUI.Enable(*RuleEnables(ID_FILE_OPEN, FlagsOf(m_frame.GetActiveDocument(), app)));
+  m_frame.UI().UpdateStatusLine();
+}
+
+void CUpgradeCommands::OnDetectModems() {
+  CZefraDoc& doc = m_frame.GetActiveDocument();
+  doc.m_bModemsDetected = 0;
+  doc.m_bDetectRequested = 1;
+}
+
+}  // namespace zefra::gui

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "DialogDriver.h"
+#include "ModalScript.h"
+#include "ModemSimulator.h"
+#include "SRecord.h"
+#include "ScriptedMessageBoxes.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "app/ZefraApp.h"
+#include "fakes/ZspBytes.h"
+#include "log/ZefraView.h"
+#include "package/RecordDefaults.h"
+#include "ui/GuiFrontEnd.h"
+
+namespace zefra::gui::test {
+namespace {
+
+using zefra::test::PackageBytes;
+using zefra::test::PackagePieces;
+using zefra::test::ZspBytes;
+using zefra::test::ZspValues;
+
+// Every command with an enabling rule of its own.
+const int kRuledCommands[] = {
+    ID_APP_ABOUT,        ID_FILE_PRINT_SETUP,     ID_FILE_NEW,         ID_FILE_OPEN,
+    ID_EXTRACT_FROM_OTHER_EXE, ID_FILE_SAVE_AS,   ID_BUILD_EXECUTABLE, ID_FILE_SAVE,
+    ID_EXTRACT_SOURCE_FILES,   ID_CONFIGURE_AUTO, ID_CONFIGURE_MANUAL, ID_SELECT_UPGRADE_FILES,
+    ID_DETECT_MODEMS,    ID_FILE_PRINT,           ID_FILE_PRINT_PREVIEW, ID_SAVE_UPGRADE_RESULTS,
+    ID_EDIT_COPY,        ID_INITIATE_UPGRADE,     ID_FILE_TYPE};
+
+// S-records of `lines` data lines, 16 bytes each.
+std::string Image(int lines) { return sim::MakeSRecordImage(16u * static_cast<size_t>(lines), 16); }
+
+std::string LogText(const CZefraDoc& doc) {
+  std::string text;
+  for (int i = 0; i < doc.m_nLineCount; ++i) text += doc.m_astrLog[i] + "\n";
+  return text;
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  CommandsTest() {
+    ZspValues v;
+    v.number = {{"m_nModemFamily", kFamilyVeloma}, {"m_nBaudRateIndex", 14},
+                {"m_nParityIndex", 4}};
+    v.text = {{"m_strBrandName", "Korvo"},
+              {"m_strProductName", "Veloma"},
+              {"m_strFirmwareFile", "fw.s37"},
+              {"m_strLoadModuleFile", "NOFILEHERE"},
+              {"m_strUserAtCommand", ""}};
+    settingsPath = dir.Write("veloma.zsp", ZspBytes(7, v));
+    PackagePieces pieces;
+    pieces.settings = ZspBytes(7, v);
+    upgradePath = dir.Write("upgrade", PackageBytes(pieces));
+    dir.Write("fw.s37", Image(4));
+    // No ports unless a test brings a simulated modem.
+    setenv("ZEFRA_PORTS", "", 1);
+  }
+  ~CommandsTest() override {
+    app().DestroyMainFrame();
+    unsetenv("ZEFRA_PORTS");
+  }
+
+  static CZefraApp& app() { return *CZefraApp::Instance(); }
+  CMainFrame& Start(bool builder, std::vector<std::string> args) {
+    app().InitInstance({builder ? dir.File("zefra") : upgradePath, std::move(args), dir.path()});
+    EXPECT_NE(app().MainFrame(), nullptr);
+    return *app().MainFrame();
+  }
+  // The commands the rules enable, without the detection the Upgrade state would run.
+  std::set<int> Enabled(CMainFrame& frame) {
+    frame.GetActiveDocument().m_bDetectRequested = 0;
+    std::set<int> on;
+    for (int id : kRuledCommands)
+      if (frame.UpdateCommand(id)) on.insert(id);
+    return on;
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& b : boxes.boxes) texts.push_back(b.text);
+    return texts;
+  }
+  // Runs the program's event loop until the window has closed (or a generous guard passed,
+  // which fails the test rather than hanging it).
+  bool RunUntilClosed(CMainFrame& frame) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+      if (!frame.isVisible()) loop.quit();
+    });
+    check.start();
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !frame.isVisible();
+  }
+
+  zefra::test::TempDir dir;
+  std::string settingsPath, upgradePath;
+  ScriptedMessageBoxes boxes;
+  ScriptedFileDialogs files;
+};
+
+TEST_F(CommandsTest, EnablingFollowsTheRulesForEachWayOfStarting) {
+  const std::set<int> builderFull = {
+      ID_APP_ABOUT,      ID_FILE_PRINT_SETUP, ID_FILE_NEW,         ID_FILE_OPEN,
+      ID_EXTRACT_FROM_OTHER_EXE, ID_FILE_SAVE_AS, ID_BUILD_EXECUTABLE, ID_CONFIGURE_AUTO,
+      ID_CONFIGURE_MANUAL, ID_SELECT_UPGRADE_FILES, ID_DETECT_MODEMS, ID_INITIATE_UPGRADE,
+      ID_FILE_TYPE};
+  struct Case {
+    const char* name;
+    bool builder;
+    std::vector<std::string> args;
+    std::set<int> enabled;
+  } cases[] = {
+      {"builder, no arguments", true, {}, {ID_APP_ABOUT}},
+      {"builder, manual only",
+       true,
+       {"/m"},
+       {ID_APP_ABOUT, ID_FILE_PRINT_SETUP, ID_FILE_NEW, ID_FILE_OPEN, ID_EXTRACT_FROM_OTHER_EXE}},
+      {"builder, file and manual", true, {"veloma.zsp", "/m"}, builderFull},
+      {"builder, file, automatic", true, {"veloma.zsp"}, {ID_APP_ABOUT, ID_FILE_TYPE}},
+      {"upgrade, automatic", false, {}, {ID_APP_ABOUT, ID_FILE_TYPE}},
+      {"upgrade, manual",
+       false,
+       {"/m"},
+       {ID_APP_ABOUT, ID_FILE_PRINT_SETUP, ID_EXTRACT_SOURCE_FILES, ID_CONFIGURE_AUTO,
+        ID_CONFIGURE_MANUAL, ID_SELECT_UPGRADE_FILES, ID_DETECT_MODEMS, ID_INITIATE_UPGRADE,
+        ID_FILE_TYPE}},
+  };
+  for (const Case& c : cases) {
+    CMainFrame& frame = Start(c.builder, c.args);
+    EXPECT_EQ(Enabled(frame), c.enabled) << c.name;
+    // Changed settings enable Save only for the full builder; a log enables the output.
+    CZefraDoc& doc = frame.GetActiveDocument();
+    doc.m_bSettingsChanged = 1;
+    doc.m_nLineCount = 1;
+    const std::set<int> more = Enabled(frame);
+    EXPECT_EQ(more.count(ID_FILE_SAVE), c.enabled == builderFull ? 1u : 0u) << c.name;
+    EXPECT_EQ(more.count(ID_EDIT_COPY), c.enabled.count(ID_DETECT_MODEMS)) << c.name;
+    // A running upgrade leaves nothing but the file-type pane.
+    doc.m_bUpgradeInProgress = 1;
+    frame.GetActiveView()->m_bRunPosted = 1;
+    const std::set<int> running = Enabled(frame);
+    EXPECT_EQ(running, c.enabled.count(ID_FILE_TYPE) ? std::set<int>{ID_FILE_TYPE}
+                                                      : std::set<int>{})
+        << c.name;
+    doc.m_bUpgradeInProgress = 0;
+  }
+}
+
+TEST_F(CommandsTest, NewGivesEachFamilyItsDefaultsAndWritesTheFile) {
+  const std::pair<const char*, int> families[] = {{"1005", kFamilyVeloma}, {"1009", kFamilyPcCard},
+                                                  {"1007", kFamilyCalvent}, {"1010", kFamilyPramond}};
+  for (auto [button, family] : families) {
+    CMainFrame& frame = Start(true, {"/m"});
+    const std::string path = dir.File("new" + std::to_string(family) + ".zsp");
+    files.answers = {path};
+    ModalScript script;
+    script.Add([button = button](QWidget& d) {
+      Control<QRadioButton>(d, button)->click();
+      Click(d, "1");
+    });
+    script.Add([](QWidget& d) {  // the firmware list offers the directory's files
+      auto* list = Control<QComboBox>(d, "1010");
+      list->setCurrentIndex(list->findText(QStringLiteral("fw.s37")));
+      Click(d, "1");
+    });
+    frame.OnCommand(ID_FILE_NEW);
+
+    CZefraDoc& doc = frame.GetActiveDocument();
+    EXPECT_EQ(script.Left(), 0u) << family;
+    EXPECT_EQ(files.specs.back().title, "Create New Zefra zsp");
+    EXPECT_EQ(doc.m_nModemFamily, family);
+    EXPECT_EQ(doc.m_strProductName, FamilyProductName(family));
+    EXPECT_EQ(doc.m_strBrandName, "Korvo");
+    EXPECT_EQ(doc.m_strLoadModuleFile, "NOFILEHERE");
+    EXPECT_EQ(doc.m_strFirmwareFile, "fw.s37");
+    EXPECT_EQ(doc.m_bSettingsLoaded, 1);
+    EXPECT_EQ(doc.m_bSettingsChanged, 0);
+    EXPECT_EQ(frame.DocumentTitle().toStdString(), "new" + std::to_string(family) + ".zsp");
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+  }
+}
+
+TEST_F(CommandsTest, NewForTessinRepeatsTheFileChoiceWhileLoaderAndFirmwareAreTheSame) {
+  dir.Write("loader.s37", Image(1));
+  CMainFrame& frame = Start(true, {"/m"});
+  files.answers = {dir.File("tessin.zsp")};
+  ModalScript script;
+  script.Add([](QWidget& d) {
+    Control<QRadioButton>(d, "1004")->click();
+    Click(d, "1");
+  });
+  auto choose = [](const char* loader, const char* firmware) {
+    return [=](QWidget& d) {
+      Control<QComboBox>(d, "1009")->setCurrentText(QString::fromLatin1(loader));
+      Control<QComboBox>(d, "1010")->setCurrentText(QString::fromLatin1(firmware));
+      Click(d, "1");
+    };
+  };
+  script.Add(choose("fw.s37", "fw.s37"));
+  script.Add(choose("loader.s37", "fw.s37"));
+  frame.OnCommand(ID_FILE_NEW);
+
+  CZefraDoc& doc = frame.GetActiveDocument();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Loader module and firmware file can't be the same!"});
+  EXPECT_EQ(script.captions.size(), 3u);
+  EXPECT_EQ(doc.m_nModemFamily, kFamilyTessin);
+  EXPECT_EQ(doc.m_strLoadModuleFile, "loader.s37");
+  EXPECT_EQ(doc.m_strFirmwareFile, "fw.s37");
+}
+
+TEST_F(CommandsTest, CancelledFamilyLeavesAnExistingFileWhole) {
+  CMainFrame& frame = Start(true, {"/m"});
+  const std::string before = zefra::test::TempDir::Read(settingsPath);
+  files.answers = {settingsPath};
+  ModalScript script;
+  script.Add([](QWidget& d) { Click(d, "2"); });
+  frame.OnCommand(ID_FILE_NEW);
+  EXPECT_EQ(zefra::test::TempDir::Read(settingsPath), before);
+  EXPECT_EQ(frame.GetActiveDocument().m_bSettingsLoaded, 0);
+}
+
+TEST_F(CommandsTest, OpeningAnInvalidFileKeepsTheDocumentsPath) {
+  CMainFrame& frame = Start(true, {settingsPath, "/m"});
+  const QString path = frame.PathName();
+  files.answers = {dir.Write("bad.zsp", "not a settings file at all")};
+  frame.OnCommand(ID_FILE_OPEN);
+  EXPECT_EQ(files.specs.back().title, "Open Zefra zsp File");
+  EXPECT_FALSE(boxes.boxes.empty());
+  EXPECT_EQ(frame.PathName(), path);
+}
+
+TEST_F(CommandsTest, SaveClearsTheChangedFlagAndDisablesItself) {
+  CMainFrame& frame = Start(true, {settingsPath, "/m"});
+  CZefraDoc& doc = frame.GetActiveDocument();
+  doc.m_strProductName = "Veloma 2";
+  doc.m_bSettingsChanged = 1;
+  ASSERT_TRUE(frame.UpdateCommand(ID_FILE_SAVE));
+  frame.OnCommand(ID_FILE_SAVE);
+  EXPECT_EQ(doc.m_bSettingsChanged, 0);
+  EXPECT_EQ(doc.m_bSaveFailed, 0);
+  EXPECT_FALSE(frame.UpdateCommand(ID_FILE_SAVE));
+  EXPECT_NE(zefra::test::TempDir::Read(settingsPath).find("Veloma 2"), std::string::npos);
+}
+
+TEST_F(CommandsTest, CancellingTheFileChoiceOfInitiateLeavesUpgradeDisabled) {
+  CMainFrame& frame = Start(true, {settingsPath, "/m"});
+  CZefraDoc& doc = frame.GetActiveDocument();
+  doc.m_bFilesSelected = 0;
+  doc.m_bDetectRequested = 0;
+  ModalScript script;
+  script.Add([](QWidget& d) { Click(d, "2"); });
+  frame.OnCommand(ID_INITIATE_UPGRADE);
+  EXPECT_EQ(script.captions, std::vector<QString>{QStringLiteral("Select Upgrade Files")});
+  EXPECT_EQ(doc.m_bAbortRequested, 1);
+  EXPECT_EQ(doc.m_bUpgradeInProgress, 0);
+  EXPECT_FALSE(frame.UpdateCommand(ID_INITIATE_UPGRADE));
+}
+
+TEST_F(CommandsTest, CloseWithoutRunAsksToExitUnlessAutomatic) {
+  CMainFrame& frame = Start(true, {settingsPath, "/m"});
+  boxes.answers = {MsgAnswer::No};
+  frame.close();
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Exit Zefra?"});
+  frame.close();
+  EXPECT_FALSE(frame.isVisible());
+}
+
+// The upgrade executable against a simulated Veloma modem: detection, the automatic start,
+// the run, the outcome box and the window closing by itself.
+class SimulatedUpgrade : public CommandsTest {
+ protected:
+  void StartModem(int imageLines) {
+    dir.Write("fw.s37", Image(imageLines));
+    sim::ModemOptions modem;
+    modem.family = "veloma";
+    std::string error;
+    ASSERT_TRUE(simulator.Start({modem}, &error)) << error;
+    setenv("ZEFRA_PORTS", simulator.PortsSpec().c_str(), 1);
+  }
+  sim::ModemSimulator simulator;
+};
+
+TEST_F(SimulatedUpgrade, AutomaticStartUpgradesTheModemAndCloses) {
+  StartModem(4);
+  ModalScript script;
+  script.Add([](QWidget& d) { Click(d, "1"); });  // the modem choice
+  CMainFrame& frame = Start(true, {settingsPath});
+  ASSERT_TRUE(RunUntilClosed(frame));
+  const auto texts = BoxTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Firmware upgrade successful") << LogText(frame.GetActiveDocument());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
+  EXPECT_EQ(frame.GetActiveDocument().m_bUpgradePassed, 1);
+}
+
+TEST_F(SimulatedUpgrade, CloseDuringTheTransferAbortsAndClosesWithoutTheExitQuestion) {
+  StartModem(3000);
+  ModalScript script;
+  script.Add([](QWidget& d) { Click(d, "1"); });
+  CMainFrame& frame = Start(true, {settingsPath});
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (frame.UI().ProgressWindow()) {
+      closer.stop();
+      frame.close();
+    }
+  });
+  closer.start();
+  ASSERT_TRUE(RunUntilClosed(frame));
+  const auto texts = BoxTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Abort firmware upgrade, and exit?"), texts.end());
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Program Aborted");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
+}
+
+}  // namespace
+}  // namespace zefra::gui::test
