@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <set>
 
@@ -39,6 +41,11 @@ const int kRuledCommands[] = {
 
 // S-records of `lines` data lines, 16 bytes each.
 std::string Image(int lines) { return sim::MakeSRecordImage(16u * static_cast<size_t>(lines), 16); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string LogText(const CZefraDoc& doc) {
   std::string text;
@@ -304,6 +311,42 @@ TEST_F(SimulatedUpgrade, AutomaticStartUpgradesTheModemAndCloses) {
   EXPECT_EQ(texts.back(), "Firmware upgrade successful") << LogText(frame.GetActiveDocument());
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
   EXPECT_EQ(frame.GetActiveDocument().m_bUpgradePassed, 1);
+}
+
+// The engineer builds the upgrade executable in the window; started as the end user would,
+// it upgrades the modem from its own package, tells the outcome and closes.
+TEST_F(SimulatedUpgrade, ExecutableBuiltInTheWindowUpgradesTheModemByItselfAndCloses) {
+  const std::string firmware = Image(40);
+  dir.Write("fw.s37", firmware);
+  dir.Write("zefra", std::string(6000, '\x01'));  // the program part of every package
+  sim::ModemOptions modem;
+  modem.family = "veloma";
+  modem.settings["image"] = dir.File("received.s37");
+  std::string error;
+  ASSERT_TRUE(simulator.Start({modem}, &error)) << error;
+  setenv("ZEFRA_PORTS", simulator.PortsSpec().c_str(), 1);
+
+  CMainFrame& builder = Start(true, {settingsPath, "/m"});
+  files.answers = {dir.File("field.exe")};
+  builder.OnCommand(ID_BUILD_EXECUTABLE);
+  ASSERT_EQ(builder.GetActiveDocument().m_bPackageValid, 1) << ::testing::PrintToString(BoxTexts());
+  app().DestroyMainFrame();
+  std::remove(dir.File("fw.s37").c_str());  // the firmware can only come from the package
+  boxes.boxes.clear();
+
+  ModalScript script;
+  script.Add([](QWidget& d) { Click(d, "1"); });  // the modem choice
+  app().InitInstance({dir.File("field.exe"), {}, dir.path()});
+  ASSERT_NE(app().MainFrame(), nullptr);
+  CMainFrame& frame = *app().MainFrame();
+  EXPECT_EQ(frame.App().m_bUpgradeExe, 1);
+  ASSERT_TRUE(RunUntilClosed(frame));
+  const auto texts = BoxTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Firmware upgrade successful") << LogText(frame.GetActiveDocument());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
+  simulator.Stop();
+  EXPECT_EQ(ReadFile(dir.File("received.s37")), firmware);
 }
 
 TEST_F(SimulatedUpgrade, CloseDuringTheTransferAbortsAndClosesWithoutTheExitQuestion) {
