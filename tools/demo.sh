@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# make demo: a whole firmware upgrade of a simulated Veloma modem through zefra-cli.
+# make demo: a whole firmware upgrade of a simulated Veloma modem.
 #
-# Starts zefra-modem-sim as a Veloma modem on a pseudo-terminal, writes a small settings file
-# (zefra-cli new/set) and a generated S-record image next to it, and runs zefra-cli upgrade
-# on the simulated port. The files stay in BUILD/demo for a look afterwards.
+# Starts zefra-modem-sim as a Veloma modem on a pseudo-terminal and writes a small settings
+# file (zefra-cli new/set) with a generated S-record image next to it. With a display, it
+# builds an upgrade executable from them and starts it: the upgrade runs by itself in the
+# window (answer its questions) and the window closes at the end. Without a display, or with
+# ZEFRA_DEMO=cli, zefra-cli upgrade runs the same upgrade in the terminal. The files stay in
+# BUILD/demo for a look afterwards.
 set -euo pipefail
 
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 case $build in /*) ;; *) build=$root/$build ;; esac
 cli=$build/src/cli/zefra-cli
+gui=$build/src/gui/zefra
 sim=$build/tools/modem-sim/zefra-modem-sim
 demo=$build/demo
 for program in "$cli" "$sim"; do
@@ -75,16 +79,29 @@ echo "== Writing the settings file demo.zsp and the image demo-veloma.s37 in $de
 write_srecord_image 200 "$demo/demo-veloma.s37"
 "$cli" new "$demo/demo.zsp" --family veloma
 "$cli" set "$demo/demo.zsp" \
+  'm_strLoadModuleFile=NOFILEHERE' \
   'm_strFirmwareFile=demo-veloma.s37' \
   'm_strAtCommand1=ati3' \
   'm_strResponse1=Veloma V.92' \
   'm_strUserAtCommand=AT&W' \
   'm_strUpgradeMessage=This demo upgrades a simulated Veloma modem.'
 
-echo "== zefra-cli upgrade demo.zsp --port COM1 --yes"
 status=0
-"$cli" upgrade "$demo/demo.zsp" --port COM1 --yes || status=$?
-echo "== zefra-cli exited with $status"
+if [ "${ZEFRA_DEMO:-gui}" != cli ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$gui" ]; then
+  echo "== Building the upgrade executable demo-upgrade (zefra-cli build)"
+  "$cli" build "$demo/demo.zsp" --program "$gui" -o "$demo/demo-upgrade"
+  echo "== Starting demo-upgrade: answer Yes to begin and OK to the modem choice;"
+  echo "   the window closes by itself when the upgrade has ended"
+  (cd "$demo" && ./demo-upgrade) || status=$?
+  echo "== demo-upgrade exited with $status"
+else
+  if [ "${ZEFRA_DEMO:-gui}" != cli ]; then
+    echo "== No display (DISPLAY and WAYLAND_DISPLAY are empty): running the zefra-cli demo instead"
+  fi
+  echo "== zefra-cli upgrade demo.zsp --port COM1 --yes"
+  "$cli" upgrade "$demo/demo.zsp" --port COM1 --yes || status=$?
+  echo "== zefra-cli exited with $status"
+fi
 if [ -f "$demo/received.s37" ]; then
   if cmp -s "$demo/demo-veloma.s37" "$demo/received.s37"; then
     echo "   the simulated modem received the image byte for byte"
@@ -92,5 +109,8 @@ if [ -f "$demo/received.s37" ]; then
     echo "   the image the simulated modem received differs" >&2
     status=1
   fi
+else
+  echo "   the simulated modem received no image" >&2
+  status=1
 fi
 exit "$status"
