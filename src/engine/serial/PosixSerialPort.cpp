@@ -301,8 +301,14 @@ void PosixSerialPort::NoteLost(int err) {
 }
 
 uint32_t PosixSerialPort::LineErrorsSinceLastTime() {
+  // A device without counters (pseudo-terminal, USB) never gets them; asking again on every
+  // call of a transfer costs a system call a line.
+  if (noCounts_) return 0;
   struct serial_icounter_struct ic {};
-  if (ioctl(fd_, TIOCGICOUNT, &ic) != 0) return 0;  // not a UART (pseudo-terminal, USB)
+  if (ioctl(fd_, TIOCGICOUNT, &ic) != 0) {
+    if (errno == ENOTTY || errno == EINVAL) noCounts_ = true;
+    return 0;
+  }
   uint32_t mask = 0;
   if (haveCounts_) {
     if (ic.frame != counts_.frame) mask |= CE_FRAME;

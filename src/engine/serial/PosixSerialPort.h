@@ -48,6 +48,7 @@ class PosixSerialPort : public SerialPort {
   struct Counts {
     int frame = 0, parity = 0, overrun = 0, bufOverrun = 0, brk = 0;
   } counts_;
+  bool noCounts_ = false;
   bool haveCounts_ = false;
 };
 
