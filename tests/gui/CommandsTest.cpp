@@ -283,6 +283,36 @@ TEST_F(CommandsTest, CloseWithoutRunAsksToExitUnlessAutomatic) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Exit Zefra?"});
   frame.close();
   EXPECT_FALSE(frame.isVisible());
+
+  // An upgrade executable in automatic operation closes without a question.
+  boxes.boxes.clear();
+  CMainFrame& upgrade = Start(false, {});
+  upgrade.close();
+  EXPECT_FALSE(upgrade.isVisible());
+  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+TEST_F(CommandsTest, CloseOffersToSaveChangedSettingsAndTellsWhenTheSaveFailed) {
+  CMainFrame& frame = Start(true, {settingsPath, "/m"});
+  CZefraDoc& doc = frame.GetActiveDocument();
+  doc.m_strBrandName = "Changed";
+  doc.m_bSettingsChanged = 1;
+  boxes.answers = {MsgAnswer::Yes, MsgAnswer::No};
+  frame.close();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Save current Zefra settings?", "Exit Zefra?"}));
+  EXPECT_NE(ReadFile(settingsPath).find("Changed"), std::string::npos);
+  EXPECT_EQ(doc.m_bSettingsChanged, 0);
+
+  const std::string unwritable = dir.File("gone/veloma.zsp");
+  frame.SetPathName(QString::fromStdString(unwritable), false);
+  doc.m_bSettingsChanged = 1;
+  boxes.boxes.clear();
+  boxes.answers = {MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::No};
+  frame.close();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Save current Zefra settings?",
+                                                  "Could not save rsp file " + unwritable,
+                                                  "Zefra Settings not saved, Exit Zefra?"}));
+  EXPECT_TRUE(frame.isVisible());
 }
 
 // The upgrade executable against a simulated Veloma modem: detection, the automatic start,

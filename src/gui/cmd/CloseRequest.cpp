@@ -21,12 +21,7 @@ bool CCloseRequest::OnClose() {
     run.ConfirmAbortRequest();
     return false;
   }
-  if (doc.m_bSettingsChanged &&
-      ShowMessageBox(&m_frame, "Save current Zefra settings?", "Settings Changed",
-                     MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes) {
-    doc.m_bSettingsChanged = 0;
-    m_documents.SaveSettingsIfBuilder();
-  }
+  m_documents.OfferSave("Save current Zefra settings?");
   if (!run.m_bExitRequested && !app.m_bAutoExit) {
     const char* question =
         doc.m_bSaveFailed ? "Zefra Settings not saved, Exit Zefra?" : "Exit Zefra?";

@@ -54,7 +54,8 @@ void CDocumentCommands::OfferSave(const char* question) {
   if (ShowMessageBox(&m_frame, question, "Settings Changed", MsgButtons::YesNo,
                      MsgIcon::Question) == MsgAnswer::Yes) {
     doc.m_bSettingsChanged = 0;
-    OnFileSave();
+    // Upgrade mode forgets changes before anyone asks, so this is the Save of builder mode.
+    SaveSettingsIfBuilder();
   }
 }
 

@@ -21,10 +21,10 @@ class CDocumentCommands {
   void OnSelectUpgradeFiles();
   // Builder mode: Save. Upgrade mode never writes settings; it only forgets the change.
   void SaveSettingsIfBuilder();
+  // Asks `question` (caption "Settings Changed") when the settings changed; on Yes saves them.
+  void OfferSave(const char* question);
 
  private:
-  // Asks "Save current ... settings?" when the settings changed; on Yes saves them.
-  void OfferSave(const char* question);
   // The platform's file dialog; nothing on Cancel, or when it could not be shown (told).
   std::optional<QString> ChooseFile(const FileDialogSpec& spec);
   CMainFrame& m_frame;

@@ -33,12 +33,7 @@ void CUpgradeCommands::OnInitiateUpgrade() {
     }
     m_documents.SaveSettingsIfBuilder();
   }
-  if (doc.m_bSettingsChanged &&
-      ShowMessageBox(&m_frame, "Save current Zefra settings?", "Settings Changed",
-                     MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes) {
-    doc.m_bSettingsChanged = 0;
-    m_documents.SaveSettingsIfBuilder();
-  }
+  m_documents.OfferSave("Save current Zefra settings?");
   if (doc.m_bSaveFailed &&
       ShowMessageBox(&m_frame, "Error saving Zefra settings", "Initiate Upgrade",
                      MsgButtons::OkCancel, MsgIcon::Question) == MsgAnswer::Cancel) {
