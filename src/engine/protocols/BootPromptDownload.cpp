@@ -156,10 +156,7 @@ int BootPromptDownload::Run() {
 
   // The image.
   CreateProgressWindow();
-  const std::string text = "Sending new firmware " + doc_.m_strFirmwareFile + " to modem";
-  Log(text);
-  ShowStatus(text);
-  ResetBar(100);
+  AnnounceFirmware("modem");
   monitor_.Restart();
   result_ = 0;
   LineTransfer transfer(ctx_, image_, progress_, *this, LineTransfer::Progress::ByHundredth);

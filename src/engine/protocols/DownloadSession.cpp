@@ -113,6 +113,13 @@ void DownloadSession::ResetBar(int upper) {
   progress_.SetBarPosition(0);
 }
 
+void DownloadSession::AnnounceFirmware(const char* receiver) {
+  const std::string text = "Sending new firmware " + doc_.m_strFirmwareFile + " to " + receiver;
+  Log(text);
+  ShowStatus(text);
+  ResetBar(100);
+}
+
 void DownloadSession::ShowRetryStatus() {
   doc_.m_strStatusText = "Retry: " + doc_.m_strStatusText;
   Log(doc_.m_strStatusText);

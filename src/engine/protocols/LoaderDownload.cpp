@@ -214,11 +214,7 @@ int LoaderDownload::Run() {
   }
   Log("Modem accepted loader module");
 
-  const std::string firmwareText =
-      "Sending new firmware " + doc_.m_strFirmwareFile + " to modem";
-  Log(firmwareText);
-  ShowStatus(firmwareText);
-  ResetBar(100);
+  AnnounceFirmware("modem");
   Pause(1000);
 
   FirmwareHooks hooks(*this);

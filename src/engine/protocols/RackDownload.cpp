@@ -142,10 +142,7 @@ int RackDownload::Run() {
 
   // The image, to every port at once.
   CreateProgressWindow();
-  const std::string text = "Sending new firmware " + doc_.m_strFirmwareFile + " to modems";
-  Log(text);
-  ShowStatus(text);
-  ResetBar(100);
+  AnnounceFirmware("modems");
   Pause(1000);
   LineTransfer transfer(ctx_, image_, progress_, *this, LineTransfer::Progress::ByHundredth);
   transfer.Run();

@@ -191,10 +191,7 @@ int SingleModemDownload::Run() {
 
   // The image.
   CreateProgressWindow();
-  const std::string text = "Sending new firmware " + doc_.m_strFirmwareFile + " to modem";
-  Log(text);
-  ShowStatus(text);
-  ResetBar(100);
+  AnnounceFirmware("modem");
   Pause(1000);
   LineTransfer transfer(ctx_, image_, progress_, *this, LineTransfer::Progress::ByHundredth);
   transfer.Run();
