@@ -22,7 +22,7 @@ using sim::ModemSimulator;
 
 // A real-time engine whose port set-up reaches lines through `telephony`.
 struct LineEngine {
-  LineEngine(const std::string& portsSpec, Telephony& telephony) : ports(MakeMap(portsSpec)) {
+  LineEngine(const std::string& portsSpec, Telephony& telephony) : ports(PortMapOf(portsSpec)) {
     ctx = std::make_unique<EngineContext>(EngineContext{doc, app, ui, clock, ports, telephony});
     lines = std::make_unique<LineDiscovery>(*ctx);
     link = std::make_unique<SerialLink>(*ctx, lines.get());
@@ -35,11 +35,6 @@ struct LineEngine {
     doc.m_strAtCommand1 = "ATI3";
     doc.m_strResponse1 = "Tessin";
     doc.m_bDetectRequested = 1;
-  }
-  static PortMap MakeMap(const std::string& spec) {
-    PortMap map;
-    map.AddFromSpec(spec);
-    return map;
   }
 
   SystemClock clock;
@@ -85,7 +80,7 @@ TEST(DetectionSim, TheSetUpReachesTheSimulatedModemThroughAUsbModemLine) {
   ModemSimulator sim;
   std::string error;
   ASSERT_TRUE(sim.Start({Tessin(7)}, &error)) << error;
-  PortMap map = LineEngine::MakeMap(sim.PortsSpec());
+  PortMap map = PortMapOf(sim.PortsSpec());
   SysfsTelephony usbLines(
       [&](const std::string& device) {
         return device == "/dev/ttyACM0" ? PortNameOfDevice(map, sim.Modem(0).DevicePath())

@@ -34,8 +34,15 @@ class RealTimeFrontEnd : public ScriptedFrontEnd {
 
 // An engine on real time and real devices: the link over a port map (for instance the
 // simulator's ZEFRA_PORTS string).
+// The port map of a "COM1=/dev/pts/3,..." text, as a simulator announces its ports.
+inline PortMap PortMapOf(const std::string& ports) {
+  PortMap map;
+  map.AddFromSpec(ports);
+  return map;
+}
+
 struct RealTimeHarness {
-  explicit RealTimeHarness(const std::string& portsSpec) : ports(MakeMap(portsSpec)) {}
+  explicit RealTimeHarness(const std::string& portsSpec) : ports(PortMapOf(portsSpec)) {}
 
   SystemClock clock;
   CZefraDoc doc;
@@ -45,13 +52,6 @@ struct RealTimeHarness {
   FakeTelephony telephony;
   EngineContext ctx{doc, app, ui, clock, ports, telephony};
   SerialLink link{ctx, nullptr};
-
- private:
-  static PortMap MakeMap(const std::string& spec) {
-    PortMap map;
-    map.AddFromSpec(spec);
-    return map;
-  }
 };
 
 }  // namespace zefra::test

@@ -164,15 +164,7 @@ int BootPromptDownload::Run() {
 
   if (result_ >= 0) result_ = ProgramAndStart();
 
-  image_.Close();
-  if (sendError_) {
-    Log("Received ERROR sending firmware upgrade file");
-    ReportFailure();
-  }
-  if (result_ < 0) {
-    ReportFailure();
-    return 1;
-  }
+  if (!EndImage(image_, sendError_, result_)) return 1;
 
   if (!HasUserAtCommand()) {
     Log("Modem firmware successfully booted");

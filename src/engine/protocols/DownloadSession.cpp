@@ -113,6 +113,19 @@ void DownloadSession::ResetBar(int upper) {
   progress_.SetBarPosition(0);
 }
 
+bool DownloadSession::EndImage(ImageFile& image, int sendError, int result) {
+  image.Close();
+  if (sendError) {
+    Log("Received ERROR sending firmware upgrade file");
+    ReportFailure();
+  }
+  if (result < 0) {
+    ReportFailure();
+    return false;
+  }
+  return true;
+}
+
 void DownloadSession::AnnounceFirmware(const char* receiver) {
   const std::string text = "Sending new firmware " + doc_.m_strFirmwareFile + " to " + receiver;
   Log(text);

@@ -67,6 +67,9 @@ class DownloadSession {
   void ShowStatus(const std::string& text);
   // Bar range 0..upper, step 1, position 0.
   void ResetBar(int upper);
+  // The image has gone out: closes it and reports a send error (the run may still go on);
+  // false when the download failed, which is reported too.
+  bool EndImage(ImageFile& image, int sendError, int result);
   // "Sending new firmware NAME to " + receiver, logged and shown; the bar at 0 of 100.
   void AnnounceFirmware(const char* receiver);
   // "Retry: " in front of the status text, logged and shown; the bar back to 0..100.

@@ -198,15 +198,7 @@ int SingleModemDownload::Run() {
 
   if (result_ >= 0) result_ = AwaitCompletion();
 
-  image_.Close();
-  if (sendError_) {
-    Log("Received ERROR sending firmware upgrade file");
-    ReportFailure();
-  }
-  if (result_ < 0) {
-    ReportFailure();
-    return 1;
-  }
+  if (!EndImage(image_, sendError_, result_)) return 1;
 
   if (!HasUserAtCommand()) {
     Log("Modem successfully programmed");
