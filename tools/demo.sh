@@ -63,7 +63,7 @@ trap cleanup EXIT
 
 echo "== Starting the simulated Veloma modem"
 "$sim" --family veloma --ports 1 --ident "ati3=Veloma V.92 5.31" \
-  --set "image=$demo/received.s37" --set linger=60000 >"$demo/sim.out" 2>"$demo/sim.err" &
+  --set "image=$demo/received.s37" >"$demo/sim.out" 2>"$demo/sim.err" &
 simpid=$!
 for _ in $(seq 100); do
   grep -q '^ZEFRA_PORTS=' "$demo/sim.out" && break

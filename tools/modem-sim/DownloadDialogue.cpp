@@ -134,7 +134,8 @@ void DownloadDialogue::Done(ModemLine& line, bool ok) {
   ok_ = ok;
   line.ReleaseLine();
   line.Note("programmed", ok ? "yes" : "no");
-  line.SetTimer(static_cast<uint32_t>(Number("linger", 20000)), kFinishTimer);
+  if (!Setting("linger").empty())
+    line.SetTimer(static_cast<uint32_t>(Number("linger", 0)), kFinishTimer);
 }
 
 }  // namespace zefra::sim

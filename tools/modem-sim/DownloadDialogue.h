@@ -8,15 +8,8 @@ namespace zefra::sim {
 
 // What every family's download dialogue shares: taking the image line by line while it holds
 // the line, checking each record's checksum, keeping the received image, the answers with
-// their delays, and the faults a test or a support engineer can ask for with --set:
-//   image=PATH          save each received image there ("{n}" becomes the modem's number)
-//   silent-at=STEP      give no answer at that step (the step names are each family's)
-//   error-at-line=N     answer "ERROR" after image line N and drop the image
-//   error-times=K       ...in the first K passes only (default 1)
-//   stop-at-line=N      answer nothing more after image line N (the line is still read)
-//   hangup-at-line=N    hang up after image line N
-//   program-ms=MS       how long programming takes before the completion answers (300)
-//   linger=MS           how long after programming the dialogue lasts (20000)
+// their delays, and the faults a test or a support engineer can ask for with --set (every key
+// read here or in a family's dialogue has its row in SimSettings.cpp).
 class DownloadDialogue : public ModemDialogue {
  public:
   explicit DownloadDialogue(const ModemOptions& options);
@@ -50,8 +43,8 @@ class DownloadDialogue : public ModemDialogue {
   // Sends text afterMs from now, unless the step is silenced (or the modem went quiet).
   void Say(ModemLine& line, const std::string& step, const std::string& text,
            uint32_t afterMs = 0);
-  // Programming is over: the command interpreter has the line again, and the dialogue ends
-  // after the linger time.
+  // Programming is over: the command interpreter has the line again; with a linger time the
+  // dialogue ends after it, else the modem goes on serving.
   void Done(ModemLine& line, bool ok);
 
   std::string Setting(const std::string& key, const std::string& fallback = {}) const;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Dialogues.h"
+#include "SimSettings.h"
 
 namespace zefra::sim {
 
@@ -40,13 +41,14 @@ bool CommandAndMs(const std::string& v, std::string& cmd, uint32_t& ms) {
 }  // namespace
 
 std::string SimHelpText() {
-  return R"(Usage: zefra-modem-sim [OPTIONS]
+  return std::string(R"(Usage: zefra-modem-sim [OPTIONS]
 
 Simulated Korvo modems on pseudo-terminals, for trying upgrades without hardware.
 Prints the device path of each modem on a line of its own, then the line
 ZEFRA_PORTS=COM1=/dev/pts/N,... that makes zefra and zefra-cli find them, and
-serves the modems until it is interrupted (Ctrl-C, SIGTERM) or every modem's
-dialogue has ended (hang-up, finished download).
+serves the modems until it is interrupted (Ctrl-C, SIGTERM), or until every
+modem has hung up (--hangup, hangup-at-line) or ended its dialogue (linger).
+A modem that has taken a download goes on answering and can be upgraded again.
 
 A modem speaks AT command mode: a command ends with a carriage return, the
 plain commands (at, at&f, ats0=0, atz, ath) are answered "OK", ate0/ate1 turn
@@ -61,7 +63,8 @@ Modems:
 Behaviour:
       --family NAME     tessin, veloma, calvent, pccard or pramond: the family's
                         download dialogue, where one is built in
-      --set KEY=VALUE   an option of the family's dialogue (repeatable)
+      --set KEY=VALUE   a setting of the family's download dialogue (repeatable;
+                        the keys are listed below)
       --echo            echo the command characters it receives
       --rate BPS        answer only while the host's line is set to BPS bit/s
                         (repeatable; default: any rate)
@@ -83,8 +86,11 @@ Faults:
 
   -h, --help            print this text and exit
 
-Example:
+Settings of the download dialogues (--set KEY=VALUE, every family unless named):
+)") + SimSettingsHelp() + R"(
+Examples:
   zefra-modem-sim -n 2 --ports 2,5 --echo --ident ati3=Tessin336 --for 2 --second-probe-only
+  zefra-modem-sim --family veloma --ident "ati3=Veloma V.92 5.31" --set image=received.s37
 )";
 }
 
@@ -170,6 +176,7 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
         error = "--set wants KEY=VALUE";
         return SimCommand::Error;
       }
+      if (!CheckSimSetting(v.substr(0, eq), v.substr(eq + 1), error)) return SimCommand::Error;
       apply([&](ModemOptions& o) { o.settings[v.substr(0, eq)] = v.substr(eq + 1); });
     } else if (a == "--echo") {
       apply([](ModemOptions& o) { o.echo = true; });
@@ -229,6 +236,14 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
       }
     } else {
       error = "unknown option " + a + " (see --help)";
+      return SimCommand::Error;
+    }
+  }
+  // Settings only mean something to a family's download dialogue.
+  for (size_t m = 0; m < modems.size(); ++m) {
+    if (!modems[m].settings.empty() && modems[m].family.empty()) {
+      error = "--set needs --family: modem " + std::to_string(m + 1) +
+              " has no download dialogue";
       return SimCommand::Error;
     }
   }
