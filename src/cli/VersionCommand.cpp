@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "CliCommand.h"
+#include "ZefraVersion.h"
 
 namespace zefra::cli {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 Registrar reg{{"version", [](CLI::App& app) {
                  app.description("Print the version of zefra-cli");
                  return []() {
-                   std::cout << "zefra-cli 0.1.0\n";
+                   std::cout << "zefra-cli " << kZefraVersion << "\n";
                    return kExitOk;
                  };
                }}};

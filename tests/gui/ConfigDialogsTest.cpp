@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "DialogDriver.h"
+#include "ZefraVersion.h"
 #include "dlg/AboutDlg.h"
 #include "dlg/ConfigureCommands.h"
 #include "dlg/ModemListDlg.h"
@@ -170,6 +171,9 @@ TEST(AboutBox, NoticeNamesTheBrandAfterItsFixedPrefix) {
   EXPECT_TRUE(texts.contains(QStringLiteral("Zefra for Windows 95/NT Version 2.15")));
   EXPECT_TRUE(texts.contains(QStringLiteral("Firmware")));
   EXPECT_TRUE(texts.contains(QStringLiteral("Upgrade")));
+  // The same version as zefra-cli --version, from the project's version.
+  EXPECT_TRUE(texts.contains(QStringLiteral("zefra ") + QLatin1String(kZefraVersion)))
+      << texts.join('|').toStdString();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "ZefraVersion.h"
 #include "dlg/DialogSupport.h"
 
 namespace zefra::gui {
@@ -35,7 +36,10 @@ CAboutDlg::CAboutDlg(QWidget* parent, const std::string& brandName) : QDialog(pa
   layout->addWidget(new QLabel(QStringLiteral("Zefra for Windows 95/NT Version 2.15"), this), 0, 1);
   layout->addWidget(new QLabel(QStringLiteral("Firmware"), this), 1, 1);
   layout->addWidget(new QLabel(QStringLiteral("Upgrade"), this), 2, 1);
-  layout->addWidget(notice, 3, 0, 1, 2);
+  // The version of this build, as zefra --version and zefra-cli --version print it.
+  layout->addWidget(new QLabel(QStringLiteral("zefra ") + QLatin1String(kZefraVersion), this),
+                    3, 1);
+  layout->addWidget(notice, 4, 0, 1, 2);
   layout->addWidget(buttons, 0, 2, 2, 1, Qt::AlignTop);
 }
 
