@@ -1,10 +1,11 @@
 # make test  - install what a fresh machine lacks, build, run every test through CTest
 # make demo  - run an upgrade on the simulated modem
+# make package - the Debian package build/zefra_VERSION_ARCH.deb
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test demo package clean
 
 all: build
 
@@ -22,6 +23,9 @@ test: build
 
 demo: build
 	@tools/demo.sh $(BUILD)
+
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)
