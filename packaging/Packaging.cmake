@@ -27,12 +27,12 @@ set(ZEFRA_PACKAGE_MAINTAINER "Zefra developers <zefra@localhost>" CACHE STRING
     "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${ZEFRA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware upgrades of Korvo dial-up modems")
+# The summary above becomes the first line; CPack indents this body.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "firmware upgrades of Korvo dial-up modems
- Zefra prepares and runs firmware upgrades of Korvo dial-up modems (Tessin,
- Veloma, PC Card Veloma, the Calvent rack and Pramond 56k) over serial ports:
- the window program zefra (builder of settings files and upgrade executables),
- the command-line front end zefra-cli and the modem simulator zefra-modem-sim.")
+    "Zefra prepares and runs firmware upgrades of Korvo dial-up modems (Tessin, Veloma, PC Card \
+Veloma, the Calvent rack and Pramond 56k) over serial ports: the window program zefra (the \
+builder of settings files and upgrade executables), the command-line front end zefra-cli and \
+the modem simulator zefra-modem-sim.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
