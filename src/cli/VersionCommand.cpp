@@ -2,14 +2,18 @@
 #include <iostream>
 
 #include "CliCommand.h"
+#include "Version.h"
 
 namespace zefra::cli {
+
+std::string VersionText() { return "zefra-cli 0.1.0"; }
+
 namespace {
 
 Registrar reg{{"version", [](CLI::App& app) {
                  app.description("Print the version of zefra-cli");
                  return []() {
-                   std::cout << "zefra-cli 0.1.0\n";
+                   std::cout << VersionText() << "\n";
                    return kExitOk;
                  };
                }}};
