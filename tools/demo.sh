@@ -77,7 +77,7 @@ echo "   $ports"
 
 echo "== Writing the settings file demo.zsp and the image demo-veloma.s37 in $demo"
 write_srecord_image 200 "$demo/demo-veloma.s37"
-"$cli" new "$demo/demo.zsp" --family veloma
+"$cli" new "$demo/demo.zsp" --family veloma --force
 "$cli" set "$demo/demo.zsp" \
   'm_strLoadModuleFile=NOFILEHERE' \
   'm_strFirmwareFile=demo-veloma.s37' \

@@ -1,9 +1,16 @@
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "CliCommand.h"
+#include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
+#include "FileKind.h"
+#include "ProgramPart.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
 #include "package/FileNames.h"
@@ -21,28 +28,98 @@ struct BuildOptions {
   std::string program;
 };
 
-std::string Absolute(const std::string& path) {
+// The build's boxes name the output by its lower-cased title and ".exe", which on this
+// system may be no file at all; on the terminal they name the file written, as the output
+// line does.
+class BuildConsole : public ConsoleFrontEnd {
+ public:
+  BuildConsole(CZefraDoc& doc, std::string target)
+      : ConsoleFrontEnd(doc), target_(std::move(target)) {}
+
+  MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                       MsgIcon icon) override {
+    for (const std::string prefix : {"Create executable file ", "Could not create executable file "}) {
+      if (text.rfind(prefix, 0) == 0) {
+        const size_t lineEnd = text.find('\n');
+        const std::string rest = lineEnd == std::string::npos ? "" : text.substr(lineEnd);
+        return ConsoleFrontEnd::MessageBox(prefix + target_ + rest, caption, buttons, icon);
+      }
+    }
+    return ConsoleFrontEnd::MessageBox(text, caption, buttons, icon);
+  }
+
+ private:
+  std::string target_;
+};
+
+// The program part must exist and be a program of this system: anything else would make an
+// "executable" that cannot start. False when told why and how to give another.
+bool CheckProgramPart(const BuildOptions& opt, const std::string& program) {
+  const std::string how = opt.program.empty()
+                              ? std::string("; put the builder program \"") + kBuilderProgramName +
+                                    "\" beside the settings file, or give one with --program FILE"
+                              : "; give the builder program with --program FILE";
   std::error_code ec;
-  fs::path p = fs::absolute(path, ec);
-  return ec ? path : p.lexically_normal().string();
+  if (!fs::exists(program, ec)) {
+    TellError("no program part: " + program + " does not exist" + how);
+    return false;
+  }
+  if (fs::is_directory(program, ec)) {
+    TellError("the program part " + program + " is a folder" + how);
+    return false;
+  }
+  const std::string what = NotAProgramOfThisSystem(program);
+  if (!what.empty()) {
+    TellError("the program part " + program + " is " + what + ", not a program for this system" +
+              how);
+    return false;
+  }
+  return true;
+}
+
+// The output's folder must exist and take a new file (the package is written beside the
+// output first). False when told why.
+bool CheckOutputFolder(const std::string& target) {
+  const fs::path folder = fs::path(target).parent_path();
+  std::error_code ec;
+  std::string why;
+  if (fs::is_directory(target, ec)) {
+    why = "it is a folder";
+  } else if (!fs::exists(folder, ec)) {
+    why = "the folder " + folder.string() + " does not exist";
+  } else if (!fs::is_directory(folder, ec)) {
+    why = folder.string() + " is not a folder";
+  } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    why = folder.string() + ": " + std::strerror(errno);
+  }
+  if (why.empty()) return true;
+  TellError("cannot write " + target + ": " + why);
+  return false;
 }
 
 int RunBuild(const BuildOptions& opt) {
   // Names on the command line are relative to where the command was given; reading the
   // settings makes their directory the current one.
-  const std::string settings = Absolute(opt.settings);
-  const std::string output = opt.output.empty() ? "" : Absolute(opt.output);
-  const std::string program = opt.program.empty() ? kBuilderProgramName : Absolute(opt.program);
+  const std::string settings = AbsolutePath(opt.settings);
+  const std::string output = AbsolutePath(opt.output);
+  const std::string program =
+      opt.program.empty() ? (fs::path(settings).parent_path() / kBuilderProgramName).string()
+                          : AbsolutePath(opt.program);
 
   CZefraDoc doc;
-  ConsoleFrontEnd ui(doc, std::cout, std::cerr);
+  ConsoleFrontEnd reader(doc);
   AppState app;  // the builder
-  if (OpenDocumentFile(doc, app, ui, settings) != DocFileResult::Ok) return kExitFailed;
-  if (!CheckFirmwareFilesSelected(doc, ui)) return kExitFailed;
+  if (OpenDocumentFile(doc, app, reader, settings) != DocFileResult::Ok) {
+    TellFileKind(opt.settings, settings, FileUse::Settings);
+    return kExitFailed;
+  }
+  if (!CheckFirmwareFilesSelected(doc, reader)) return kExitFailed;
 
   const std::string name = DefaultExecutableName(doc, FileNameOf(settings));
   const std::string target =
       output.empty() ? (fs::path(settings).parent_path() / (name + ".exe")).string() : output;
+  if (!CheckProgramPart(opt, program) || !CheckOutputFolder(target)) return kExitFailed;
+  BuildConsole ui(doc, target);
   if (!BuildExecutableTo(doc, ui, settings, target, program)) return kExitFailed;
   std::cout << target << '\n';
   return kExitOk;
@@ -58,8 +135,8 @@ Registrar reg{{"build", [](CLI::App& app) {
                                 "Upgrade executable to write (default: the settings title + "
                                 "\".exe\" beside the settings file)");
                  app.add_option("--program", opt->program,
-                                std::string("Program part (default: \"") + kBuilderProgramName +
-                                    "\" beside the settings file)");
+                                std::string("Program part: a program of this system (default: \"") +
+                                    kBuilderProgramName + "\" beside the settings file)");
                  return [opt]() { return RunBuild(*opt); };
                }}};
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <iostream>
 
+#include "Latin1.h"
 #include "ModemChoiceRule.h"
 #include "log/ResultsLog.h"
 #include "package/ZefraDoc.h"
@@ -32,8 +33,12 @@ void ConsoleFrontEnd::ClearProgressLine() {
 
 MsgAnswer ConsoleFrontEnd::MessageBox(const std::string& text, const std::string& caption,
                                       MsgButtons buttons, MsgIcon) {
+  if (omit && omit(text, caption)) return buttons == MsgButtons::Ok ? MsgAnswer::Ok : yesNoAnswer;
   ClearProgressLine();
-  const std::string shown = (caption.empty() ? "Zefra" : caption) + ": " + text;
+  // A box's trailing line ends would show as empty lines.
+  std::string body = text;
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+  const std::string shown = TerminalText((caption.empty() ? "Zefra" : caption) + ": " + body);
   const bool okCancel = buttons == MsgButtons::OkCancel;
   auto asButtons = [okCancel](MsgAnswer a) {
     if (!okCancel) return a;
@@ -52,6 +57,7 @@ MsgAnswer ConsoleFrontEnd::MessageBox(const std::string& text, const std::string
     answer = asButtons(yesNoAnswer);
   }
   if (progressShown_) DrawProgress();
+  if (buttons != MsgButtons::Ok && answered) answered(text, caption, answer);
   return answer;
 }
 
@@ -61,10 +67,14 @@ MsgAnswer ConsoleFrontEnd::AskOnTerminal(const std::string& shown, MsgButtons bu
     err_ << shown << (okCancel ? " [ok/cancel] " : " [y/n] ") << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer)) {
-      // End of input, or Ctrl-C in the middle of the question: not a Yes. The terminal
-      // stays usable for the next question.
+      // End of input, or Ctrl-C in the middle of the question: not a Yes, unless the question
+      // is the one a Ctrl-C raised. The terminal stays usable for the next question.
       std::cin.clear();
       err_ << std::endl;
+      if (interrupt_ && interrupt_->Take()) {
+        interrupted_ = true;
+        if (inInterrupt_) return okCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
+      }
       return okCancel ? MsgAnswer::Cancel : MsgAnswer::No;
     }
     if (okCancel) {
@@ -80,15 +90,18 @@ MsgAnswer ConsoleFrontEnd::AskOnTerminal(const std::string& shown, MsgButtons bu
 void ConsoleFrontEnd::AppendLogLine(const std::string& line) {
   AppendToLogStorage(doc_, line);
   ClearProgressLine();
-  out_ << line << std::endl;
+  out_ << TerminalText(line) << std::endl;
   if (progressShown_) DrawProgress();
   PumpWaitingMessages();
 }
 
 void ConsoleFrontEnd::PumpWaitingMessages() {
-  if (interrupt_ && interrupt_->Take()) {
-    interrupted_ = true;
-    if (onInterrupt_) onInterrupt_();
+  if (inInterrupt_ || !interrupt_ || !interrupt_->Take()) return;
+  interrupted_ = true;
+  if (onInterrupt_) {
+    inInterrupt_ = true;
+    onInterrupt_();
+    inInterrupt_ = false;
   }
 }
 
@@ -103,7 +116,7 @@ void ConsoleFrontEnd::WaitForEvents(int fd, uint32_t timeoutMs) {
 }
 
 void ConsoleFrontEnd::DrawProgress() {
-  if (drawProgress_) std::cerr << "\r\033[K" << progress_.Render() << std::flush;
+  if (drawProgress_) std::cerr << "\r\033[K" << TerminalText(progress_.Render()) << std::flush;
 }
 
 bool ConsoleFrontEnd::ProgressCreate(const std::string& caption) {
@@ -169,8 +182,9 @@ bool ConsoleFrontEnd::ChooseModem(const std::string& caption, const std::string&
          << " to choose from and none named; give its port with --port" << std::endl;
     return false;
   }
-  err_ << caption << ": " << prompt << "\n";
-  for (size_t i = 0; i < labels.size(); ++i) err_ << "  " << i + 1 << ". " << labels[i] << "\n";
+  err_ << TerminalText(caption + ": " + prompt) << "\n";
+  for (size_t i = 0; i < labels.size(); ++i)
+    err_ << "  " << i + 1 << ". " << TerminalText(labels[i]) << "\n";
   for (;;) {
     err_ << "Modem number, q to cancel: " << std::flush;
     std::string answer;
@@ -190,6 +204,6 @@ bool ConsoleFrontEnd::ChooseModem(const std::string& caption, const std::string&
   }
 }
 
-void TellError(const std::string& text) { std::cerr << "Zefra: " << text << std::endl; }
+void TellError(const std::string& text) { std::cerr << "zefra-cli: " << text << std::endl; }
 
 }  // namespace zefra::cli

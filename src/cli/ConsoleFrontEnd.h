@@ -38,10 +38,18 @@ class ConsoleFrontEnd : public FrontEnd {
       presetAnswer;
   // The port named first on the command line ("COM3"), for the modem choice.
   std::string firstPort;
+  // Told of every question's answer, asked or preset.
+  std::function<void(const std::string& text, const std::string& caption, MsgAnswer answer)>
+      answered;
+  // A box that would only repeat what the terminal already shows is left out when this
+  // says so.
+  std::function<bool(const std::string& text, const std::string& caption)> omit;
 
   // From now on Ctrl-C ends a wait at once and the next PumpWaitingMessages calls
-  // onInterrupt (raise the abort flag there) instead of ending the program. One front end
-  // at a time may catch it.
+  // onInterrupt (raise the abort flag there) instead of ending the program. A Ctrl-C while a
+  // question is asked on the terminal answers it No, except for a question onInterrupt asks
+  // (the abort question), which a second Ctrl-C answers Yes. One front end at a time may
+  // catch it.
   void CatchInterrupts(std::function<void()> onInterrupt);
   // Ctrl-C was pressed (and delivered by a pump).
   bool Interrupted() const { return interrupted_; }
@@ -83,13 +91,15 @@ class ConsoleFrontEnd : public FrontEnd {
   std::unique_ptr<InterruptSignal> interrupt_;
   std::function<void()> onInterrupt_;
   bool interrupted_ = false;
+  bool inInterrupt_ = false;  // onInterrupt is running
   std::string statusText_;
   bool progressShown_ = false;
   bool drawProgress_ = false;  // stderr is a terminal
   ProgressBar progress_;
 };
 
-// The program's own messages on the error stream, as "Zefra: TEXT".
+// zefra-cli's own messages on the error stream, as "zefra-cli: TEXT" (message boxes of the
+// program are "CAPTION: TEXT").
 void TellError(const std::string& text);
 
 }  // namespace zefra::cli

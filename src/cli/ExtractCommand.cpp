@@ -1,8 +1,11 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "CliCommand.h"
+#include "CommandPath.h"
+#include "FileKind.h"
 #include "ConsoleFrontEnd.h"
 #include "package/Archive.h"
 #include "package/ExtractSources.h"
@@ -19,32 +22,77 @@ struct ExtractOptions {
   std::string upgrade;
   std::string module;
   std::string firmware;
+  bool force = false;
 };
 
+// Where the pieces go, checked before anything is written: no output may replace the other
+// one or the executable being read, and a default name (chosen by the package, not by the
+// person) replaces no file without --force. False when told why.
+bool CheckOutputs(const ExtractOptions& opt, const std::string& upgrade, bool withModule,
+                  const std::string& module, const std::string& firmware) {
+  if (withModule && SameFile(module, firmware)) {
+    TellError("the loader module and the firmware would both be written to " + firmware +
+              "; give one of them another name with --module FILE or --firmware FILE");
+    return false;
+  }
+  struct Output {
+    const std::string& path;
+    bool chosen;
+    const char* piece;
+    const char* option;
+  };
+  std::vector<Output> outputs;
+  if (withModule) outputs.push_back({module, !opt.module.empty(), "loader module", "--module"});
+  outputs.push_back({firmware, !opt.firmware.empty(), "firmware", "--firmware"});
+  for (const Output& o : outputs) {
+    if (SameFile(o.path, upgrade)) {
+      TellError(std::string("the ") + o.piece + " would be written over " + upgrade +
+                ", the upgrade executable it is read from; give it another name with " +
+                o.option + " FILE");
+      return false;
+    }
+    std::error_code ec;
+    if (!o.chosen && !opt.force && fs::exists(fs::symlink_status(o.path, ec))) {
+      TellError(o.path + " exists; give --force to replace it, or another name for the " +
+                o.piece + " with " + o.option + " FILE");
+      return false;
+    }
+  }
+  return true;
+}
+
 int RunExtract(const ExtractOptions& opt) {
+  const std::string upgrade = AbsolutePath(opt.upgrade);
   CZefraDoc doc;
   ConsoleFrontEnd ui(doc, std::cout, std::cerr);
   std::string programFile;
   {
-    Archive ar(opt.upgrade, Archive::Mode::Load);
+    Archive ar(upgrade, Archive::Mode::Load);
     if (!ar.IsOpen()) {
-      ui.MessageBox("Could not open EXE file " + FileTitleOf(opt.upgrade), kCaptionFileOpenError,
+      ui.MessageBox("Could not open EXE file " + FileTitleOf(upgrade), kCaptionFileOpenError,
                     MsgButtons::Ok, MsgIcon::Exclamation);
       return kExitFailed;
     }
     programFile = ar.GetFilePath();
     ReadOtherExecutable(doc, ui, ar);
-    if (doc.m_bExtractFailed) return kExitFailed;
+    if (doc.m_bExtractFailed) {
+      TellFileKind(opt.upgrade, upgrade, FileUse::Package);
+      return kExitFailed;
+    }
   }
   doc.m_strLoadModuleFile = doc.m_strOtherLoadModuleFile;
   doc.m_strFirmwareFile = doc.m_strOtherFirmwareFile;
   // By default the pieces land in the current directory under the base names stored in the
   // package.
-  const std::string module = opt.module.empty() ? DefaultModuleOutputName(doc) : opt.module;
-  const std::string firmware = opt.firmware.empty() ? DefaultFirmwareOutputName(doc) : opt.firmware;
+  const bool withModule = doc.m_nLoadModuleSize != 0;  // as ExtractPieces decides
+  const std::string module =
+      AbsolutePath(opt.module.empty() ? DefaultModuleOutputName(doc) : opt.module);
+  const std::string firmware =
+      AbsolutePath(opt.firmware.empty() ? DefaultFirmwareOutputName(doc) : opt.firmware);
+  if (!CheckOutputs(opt, upgrade, withModule, module, firmware)) return kExitFailed;
   if (!ExtractPieces(doc, ui, programFile, module, firmware)) return kExitFailed;
-  if (doc.m_nLoadModuleSize != 0) std::cout << fs::absolute(module).string() << '\n';
-  std::cout << fs::absolute(firmware).string() << '\n';
+  if (withModule) std::cout << module << '\n';
+  std::cout << firmware << '\n';
   return kExitOk;
 }
 
@@ -56,10 +104,12 @@ Registrar reg{{"extract", [](CLI::App& app) {
                  app.add_option("upgrade", opt->upgrade, "Upgrade executable")->required();
                  app.add_option("--module", opt->module,
                                 "Output for the loader module (default: its stored base name "
-                                "in the current directory)");
+                                "in the current directory, which must not exist yet)");
                  app.add_option("--firmware", opt->firmware,
                                 "Output for the firmware (default: its stored base name in the "
                                 "current directory)");
+                 app.add_flag("--force", opt->force,
+                              "let the default outputs replace files of the same name");
                  return [opt]() { return RunExtract(*opt); };
                }}};
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "CliCommand.h"
+#include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "Latin1.h"
@@ -69,12 +70,8 @@ std::string Quoted(const std::string& bytes) {
       case '\n': s << "\\n"; break;
       case '\\': s << "\\\\"; break;
       case '"': s << "\\\""; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          s << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int{c} << std::dec;
-        } else {
-          s << Latin1ToUtf8(std::string(1, static_cast<char>(c)));
-        }
+      case '\t': s << "\\t"; break;
+      default: s << TerminalText(std::string(1, static_cast<char>(c)));
     }
   }
   s << '"';
@@ -102,12 +99,16 @@ void PrintListing(const CZefraDoc& doc, bool package) {
 }
 
 int Inspect(const Options& o) {
-  const bool package = LooksLikeUpgradeExecutable(o.file);
+  const std::string path = AbsolutePath(o.file);
+  const bool package = LooksLikeUpgradeExecutable(path);
   CZefraDoc doc;
   AppState app;
   app.m_bUpgradeExe = package ? 1 : 0;
   ConsoleFrontEnd ui(doc, std::cout, std::cerr);
-  if (OpenDocumentFile(doc, app, ui, o.file) != DocFileResult::Ok) return kExitFailed;
+  if (OpenDocumentFile(doc, app, ui, path) != DocFileResult::Ok) {
+    TellFileKind(o.file, path, FileUse::SettingsOrPackage);
+    return kExitFailed;
+  }
   if (o.json) {
     std::cout << InspectJson(doc, package).dump() << std::endl;
   } else {

@@ -1,11 +1,13 @@
 // zefra-cli new FILE --family NAME: a version 7 settings file with the family's New defaults.
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 
 #include "CliCommand.h"
+#include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "package/DocumentFile.h"
 #include "package/RecordDefaults.h"
@@ -24,6 +26,7 @@ const std::map<std::string, int> kFamilies = {{"tessin", kFamilyTessin},
 struct Options {
   std::string file;
   std::string family;
+  bool force = false;
 };
 
 int New(const Options& o) {
@@ -34,11 +37,17 @@ int New(const Options& o) {
     TellError("unknown family " + o.family + " (tessin, veloma, calvent, pccard or pramond)");
     return kExitUsage;
   }
+  const std::string path = AbsolutePath(o.file);
+  std::error_code ec;
+  if (!o.force && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    TellError(path + " exists; give --force to replace it");
+    return kExitFailed;
+  }
   CZefraDoc doc;
   AppState app;
   ConsoleFrontEnd ui(doc, std::cout, std::cerr);
   ApplyNewDefaults(doc, family->second);
-  return SaveDocumentFile(doc, app, ui, o.file) == DocFileResult::Ok ? kExitOk : kExitFailed;
+  return SaveDocumentFile(doc, app, ui, path) == DocFileResult::Ok ? kExitOk : kExitFailed;
 }
 
 Registrar reg{{"new", [](CLI::App& app) {
@@ -47,6 +56,7 @@ Registrar reg{{"new", [](CLI::App& app) {
                  app.add_option("FILE", o->file, "settings file to write")->required();
                  app.add_option("--family", o->family, "tessin, veloma, calvent, pccard or pramond")
                      ->required();
+                 app.add_flag("--force", o->force, "replace FILE when it exists");
                  return [o]() { return New(*o); };
                }}};
 

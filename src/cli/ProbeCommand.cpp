@@ -7,6 +7,7 @@
 #include "CliCommand.h"
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
+#include "Latin1.h"
 #include "PortArguments.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemDetection.h"
@@ -37,7 +38,7 @@ int RunProbe(const ProbeArgs& args) {
   std::vector<int> numbers;
   std::string bad;
   if (!ResolvePortArguments(map, args.ports, numbers, bad)) {
-    std::cerr << "zefra-cli probe: --port wants COMn or a device path, not \"" << bad << "\"\n";
+    TellError("--port wants COMn or a device path, not \"" + bad + "\"");
     return kExitUsage;
   }
 
@@ -68,7 +69,7 @@ int RunProbe(const ProbeArgs& args) {
   }
   if (!found) return kExitFailed;
   for (int k = 0; k < doc.m_nPortCount && k < kMaxPorts; ++k)
-    std::cout << doc.m_astrLineNames[k] << "\n";
+    std::cout << TerminalText(doc.m_astrLineNames[k]) << "\n";
   return kExitOk;
 }
 

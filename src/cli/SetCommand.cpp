@@ -1,14 +1,16 @@
 // zefra-cli set FILE NAME=VALUE...: changes fields of a settings file and writes it back as
 // version 7.
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "CliCommand.h"
 #include "ConsoleFrontEnd.h"
+#include "FileKind.h"
+#include "CommandPath.h"
+#include "FieldRules.h"
 #include "Latin1.h"
+#include "Suggestion.h"
 #include "package/DocumentFile.h"
 #include "package/RecordFields.h"
 #include "package/ZefraDoc.h"
@@ -45,22 +47,14 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-// A decimal number that fits the 32 bits a settings file stores, read as signed or unsigned.
-bool ParseNumber(const std::string& s, int& value) {
-  if (s.empty()) return false;
-  const size_t digitsFrom = s[0] == '-' ? 1 : 0;
-  if (digitsFrom == s.size()) return false;
-  for (size_t i = digitsFrom; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-  }
-  errno = 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(s.c_str(), &end, 10);
-  if (errno == ERANGE || n < -2147483648LL || n > 4294967295LL) return false;
-  value = static_cast<int>(static_cast<uint32_t>(n));
-  return true;
+std::vector<std::string> FieldNames() {
+  std::vector<std::string> names;
+  for (const FieldRule& r : FieldRules()) names.push_back(r.field->name);
+  return names;
 }
 
+// NAME=VALUE checked against the field's meaning; false (told, naming the field, the value
+// and what is allowed) when it is refused.
 bool ParseAssignment(const std::string& arg, Assignment& a) {
   const size_t eq = arg.find('=');
   if (eq == std::string::npos) {
@@ -69,23 +63,27 @@ bool ParseAssignment(const std::string& arg, Assignment& a) {
   }
   const std::string name = arg.substr(0, eq);
   const std::string value = arg.substr(eq + 1);
-  a.field = FindRecordField(name);
-  if (!a.field) {
-    TellError("unknown field name: " + name);
+  const FieldRule* rule = FindFieldRule(name);
+  if (!rule) {
+    std::string text = "unknown field name " + name;
+    const std::string near = ClosestName(name, FieldNames());
+    if (!near.empty()) text += "; did you mean " + near + "?";
+    TellError(text + " ('zefra-cli fields' lists them)");
     return false;
   }
+  a.field = rule->field;
+  std::string why;
   if (a.field->IsNumber()) {
-    if (!ParseNumber(value, a.number)) {
-      TellError("not a 32-bit decimal number for " + name + ": " + value);
-      return false;
-    }
-    return true;
+    why = RefuseNumber(*rule, value, a.number);
+  } else if (!ArgumentToLatin1(Unescape(value), a.text)) {
+    why = "characters above U+00FF cannot be stored";
+  } else {
+    why = RefuseText(*rule, a.text);
   }
-  if (!ArgumentToLatin1(Unescape(value), a.text)) {
-    TellError("characters above U+00FF cannot be stored in " + name);
-    return false;
-  }
-  return true;
+  if (why.empty()) return true;
+  TellError(name + "=" + value + " is refused (" + why + "): " + rule->meaning +
+            " is " + AllowedValues(*rule));
+  return false;
 }
 
 int Set(const Options& o) {
@@ -95,10 +93,14 @@ int Set(const Options& o) {
     if (!ParseAssignment(arg, a)) return kExitUsage;
     assignments.push_back(a);
   }
+  const std::string path = AbsolutePath(o.file);
   CZefraDoc doc;
   AppState app;
   ConsoleFrontEnd ui(doc, std::cout, std::cerr);
-  if (OpenDocumentFile(doc, app, ui, o.file) != DocFileResult::Ok) return kExitFailed;
+  if (OpenDocumentFile(doc, app, ui, path) != DocFileResult::Ok) {
+    TellFileKind(o.file, path, FileUse::Settings);
+    return kExitFailed;
+  }
   for (const auto& a : assignments) {
     if (a.field->IsNumber()) {
       doc.*(a.field->number) = a.number;
@@ -106,7 +108,7 @@ int Set(const Options& o) {
       doc.*(a.field->text) = a.text;
     }
   }
-  return SaveDocumentFile(doc, app, ui, o.file) == DocFileResult::Ok ? kExitOk : kExitFailed;
+  return SaveDocumentFile(doc, app, ui, path) == DocFileResult::Ok ? kExitOk : kExitFailed;
 }
 
 Registrar reg{{"set", [](CLI::App& app) {
@@ -115,7 +117,9 @@ Registrar reg{{"set", [](CLI::App& app) {
                      "Set fields of a settings file by member name and write it as version 7 "
                      "(in strings \\r, \\n and \\\\ are escapes)");
                  app.add_option("FILE", o->file, "settings file of any version")->required();
-                 app.add_option("NAME=VALUE", o->assignments, "e.g. m_nBaudRateIndex=14")
+                 app.add_option("NAME=VALUE", o->assignments,
+                                "e.g. m_nBaudRateIndex=14 ('zefra-cli fields' lists the names "
+                                "and their allowed values)")
                      ->required();
                  return [o]() { return Set(*o); };
                }}};

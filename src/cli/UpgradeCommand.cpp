@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CliCommand.h"
+#include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "PortArguments.h"
@@ -30,7 +31,10 @@ struct Options {
   bool singleRack = false;
 };
 
-void Usage(const std::string& text) { std::cerr << "zefra-cli upgrade: " << text << std::endl; }
+void Usage(const std::string& text) { TellError(text); }
+
+// The shell's exit status for a command ended by Ctrl-C (128 + SIGINT).
+constexpr int kExitInterrupted = 130;
 
 // The document command that writes the modem choice into the settings file: the file the
 // settings came from, as the program's Save would; an upgrade executable never saves.
@@ -118,8 +122,7 @@ int Upgrade(const Options& o) {
     return kExitUsage;
   }
 
-  std::error_code ec;
-  const std::string path = std::filesystem::absolute(o.file, ec).string();
+  const std::string path = AbsolutePath(o.file);
   CZefraDoc doc;
   AppState app;
   if (LooksLikeUpgradeExecutable(path)) {
@@ -130,6 +133,17 @@ int Upgrade(const Options& o) {
   ConsoleFrontEnd ui(doc);
   ui.askOnTerminal = !o.yes;
   if (!portNumbers.empty()) ui.firstPort = "COM" + std::to_string(portNumbers.front());
+  bool beginDeclined = false;
+  ui.answered = [&beginDeclined](const std::string&, const std::string& caption, MsgAnswer a) {
+    if (caption == "Verify Modem Upgrade" && a != MsgAnswer::Yes) beginDeclined = true;
+  };
+  // The failure report has said that the upgrade failed and whom to call; the outcome box
+  // would only say it again.
+  bool failureReported = false;
+  ui.omit = [&failureReported](const std::string& text, const std::string&) {
+    if (text.rfind("Failed firmware upgrade\n", 0) == 0) failureReported = true;
+    return failureReported && text == "Firmware upgrade failed";
+  };
   ui.presetAnswer = [&o](const std::string& text, const std::string&) -> std::optional<MsgAnswer> {
     if (IsRackQuestion(text) && (o.allRack || o.singleRack))
       return o.allRack ? MsgAnswer::Yes : MsgAnswer::No;
@@ -146,14 +160,17 @@ int Upgrade(const Options& o) {
   bool interrupted = false;
   ui.CatchInterrupts([&] {
     if (doc.m_bUpgradeInProgress) {
-      engine.Run().ConfirmAbortRequest();
+      if (engine.Run().ConfirmAbortRequest()) interrupted = true;
     } else {
       interrupted = true;
       doc.m_bAbortRequested = 1;
     }
   });
 
-  if (OpenDocumentFile(doc, app, ui, path) != DocFileResult::Ok) return kExitFailed;
+  if (OpenDocumentFile(doc, app, ui, path) != DocFileResult::Ok) {
+    TellFileKind(o.file, path, FileUse::SettingsOrPackage);
+    return kExitFailed;
+  }
   if (doc.m_nModemFamily == kFamilyCalvent && o.allRack && !doc.m_bUpgradeAllRackModems) {
     Usage("--all-rack: these settings do not offer to upgrade all rack modems "
           "(m_bUpgradeAllRackModems is 0)");
@@ -164,11 +181,17 @@ int Upgrade(const Options& o) {
     engine.DetectModems();
   else
     engine.DetectModemsOnPorts(portNumbers);
-  if (interrupted) return kExitFailed;
+  if (interrupted) return kExitInterrupted;
 
   if (!InitiateUpgrade(doc, app, ui, path)) return kExitFailed;
   engine.Run().OnRunUpgrade();
-  return doc.m_bUpgradePassed ? kExitOk : kExitFailed;
+  if (doc.m_bUpgradePassed) return kExitOk;
+  // A Ctrl-C that ended a question (the confirmation, the modem choice) ends the command too.
+  if (interrupted || (ui.Interrupted() && !doc.m_bUpgradeDone)) return kExitInterrupted;
+  if (beginDeclined) {
+    TellError("Upgrade cancelled");
+  }
+  return kExitFailed;
 }
 
 Registrar reg{{"upgrade", [](CLI::App& app) {

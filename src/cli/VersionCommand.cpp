@@ -2,15 +2,19 @@
 #include <iostream>
 
 #include "CliCommand.h"
+#include "Version.h"
 #include "ZefraVersion.h"
 
 namespace zefra::cli {
+
+std::string VersionText() { return std::string("zefra-cli ") + kZefraVersion; }
+
 namespace {
 
 Registrar reg{{"version", [](CLI::App& app) {
                  app.description("Print the version of zefra-cli");
                  return []() {
-                   std::cout << "zefra-cli " << kZefraVersion << "\n";
+                   std::cout << VersionText() << "\n";
                    return kExitOk;
                  };
                }}};

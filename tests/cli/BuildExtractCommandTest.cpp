@@ -31,9 +31,11 @@ class BuildExtractCommandTest : public ::testing::Test {
   PackageWorkspace ws;
   std::string module = MakeSRecords(25, 3, "\r\n", false);
   std::string firmware = MakeSRecords(300, 4, "\n", false);
+  // A program part must be a program of this system; any small one serves.
+  std::string program = PackageWorkspace::Read("/bin/true");
 
   void SetUp() override {
-    ws.Write("proj/zefra", std::string(4096, '\x90'), 0755);
+    ws.Write("proj/zefra", program, 0755);
     ws.Write("proj/loader.s37", module);
     ws.Write("proj/fw.s37", firmware);
     fs::create_directory(ws.Path("out"));
@@ -63,7 +65,7 @@ TEST_F(BuildExtractCommandTest, BuildWritesTheDefaultNameBesideTheSettings) {
 
   CliRun r = Cli("build proj/Update.zsp");
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.err, "Build Executable: Create executable file update.exe\n");
+  EXPECT_EQ(r.err, "Build Executable: Create executable file " + ws.Path("proj/update.exe") + "\n");
   EXPECT_EQ(r.out, ws.Path("proj/update.exe") + "\n");
   const std::string built = PackageWorkspace::Read(ws.Path("proj/update.exe"));
   EXPECT_EQ(built.substr(built.size() - 29, 25), std::string(5, '\x02') + char(19) + "ZEFRA_EXE_FILE_GOOD");
@@ -76,7 +78,7 @@ TEST_F(BuildExtractCommandTest, BuildWritesTheDefaultNameBesideTheSettings) {
   EXPECT_EQ(json["fields"]["m_strFirmwareFile"], "fw.s37");
   const auto& pkg = json["package"];
   EXPECT_EQ(pkg["m_bPackageValid"], 1);
-  EXPECT_EQ(pkg["m_nExeSize"], 4096);
+  EXPECT_EQ(pkg["m_nExeSize"], program.size());
   EXPECT_EQ(pkg["m_nLoadModuleSize"], module.size());
   EXPECT_EQ(pkg["m_nFirmwareSize"], firmware.size());
   const uint64_t fwOffset = pkg["firmwareOffset"];
@@ -94,7 +96,9 @@ TEST_F(BuildExtractCommandTest, BuiltFileRunsAndNamesAreTakenFromTheCommandLine)
   ws.WriteSettings("proj/u.zsp", kFamilyPramond, "NOFILEHERE", "fw.s37");
   CliRun r = Cli("build proj/u.zsp -o out/Pramond.exe --program " + Quote(kCli));
   ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.err, "Build Executable: Create executable file pramond.exe\n");
+  // One name for the output everywhere: the file written.
+  EXPECT_EQ(r.err, "Build Executable: Create executable file " + ws.Path("out/Pramond.exe") + "\n");
+  EXPECT_EQ(r.out, ws.Path("out/Pramond.exe") + "\n");
 
   const std::string exe = ws.Path("out/Pramond.exe");
   EXPECT_EQ(PackageWorkspace::Read(exe).substr(0, fs::file_size(kCli)), PackageWorkspace::Read(kCli));
@@ -112,10 +116,22 @@ TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
   } cases[] = {
       {"build proj/nofiles.zsp", "User Error: No firmware files selected\n"},
       {"build proj/u.zsp -o out/ZEFRA.exe",
-       "File Write Error: Could not create executable file zefra\nZefra.exe is a reserved name!\n"},
+       "File Write Error: Could not create executable file " + ws.Path("out/ZEFRA.exe") +
+           "\nZefra.exe is a reserved name!\n"},
       {"build proj/u.zsp --program missing/zefra",
-       "Zefra: Could not open file " + ws.Path("missing/zefra") +
-           "\nBuild Executable: Could not create executable file u.exe\n"},
+       "zefra-cli: no program part: " + ws.Path("missing/zefra") +
+           " does not exist; give the builder program with --program FILE\n"},
+      {"build proj/u.zsp --program proj/fw.s37",
+       "zefra-cli: the program part " + ws.Path("proj/fw.s37") +
+           " is an S-record image, not a program for this system; give the builder program "
+           "with --program FILE\n"},
+      {"build proj/u.zsp --program proj/u.zsp",
+       "zefra-cli: the program part " + ws.Path("proj/u.zsp") +
+           " is a settings file, not a program for this system; give the builder program "
+           "with --program FILE\n"},
+      {"build proj/u.zsp -o nodir/x.exe",
+       "zefra-cli: cannot write " + ws.Path("nodir/x.exe") + ": the folder " + ws.Path("nodir") +
+           " does not exist\n"},
       {"build proj/missing.zsp", ""},
   };
   for (const Case& c : cases) {
@@ -129,8 +145,9 @@ TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
   fs::remove(ws.Path("proj/zefra"));
   CliRun r = Cli("build proj/u.zsp");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, std::string("Zefra: Could not open file ") + kBuilderProgramName +
-                       "\nBuild Executable: Could not create executable file u.exe\n");
+  EXPECT_EQ(r.err, "zefra-cli: no program part: " + ws.Path("proj/zefra") +
+                       " does not exist; put the builder program \"zefra\" beside the settings "
+                       "file, or give one with --program FILE\n");
   EXPECT_TRUE(fs::is_empty(ws.Path("out")));
   EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("proj/u.exe")));
 }
@@ -157,12 +174,80 @@ TEST_F(BuildExtractCommandTest, ExtractWritesTheStoredBaseNamesInTheCurrentDirec
 TEST_F(BuildExtractCommandTest, ExtractFromAFileWithoutPackageFails) {
   CliRun r = Cli("extract proj/zefra", "");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, "Zefra: Corrupt EXE file\n");
+  EXPECT_EQ(r.err, "Zefra: Corrupt EXE file\nzefra-cli: proj/zefra holds no upgrade package\n");
   EXPECT_TRUE(fs::is_empty(ws.Path("out")));
 
   r = Cli("extract proj/none.exe");
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.err, "File Open Error: Could not open EXE file none\n");
+}
+
+TEST_F(BuildExtractCommandTest, ExtractFromASettingsFileSaysWhatItIs) {
+  ws.WriteSettings("proj/my.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
+  CliRun r = Cli("extract proj/my.zsp");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "Zefra: Corrupt EXE file\n"
+                   "zefra-cli: proj/my.zsp holds no upgrade package (it is a Zefra settings file)\n");
+}
+
+// Two outputs of one name would leave only the second: refused before anything is written.
+TEST_F(BuildExtractCommandTest, ExtractNeverLetsOneOutputReplaceAnother) {
+  ws.Write("a/img.s37", module);
+  ws.Write("b/img.s37", firmware);
+  ws.WriteSettings("proj/same.zsp", kFamilyTessin, "../a/img.s37", "../b/img.s37");
+  ASSERT_EQ(Cli("build proj/same.zsp").exit, 0);
+
+  struct Case {
+    std::string args;
+    std::string clash;
+  } cases[] = {
+      {"extract ../proj/same.exe", ws.Path("out/img.s37")},
+      {"extract ../proj/same.exe --module x.s37 --firmware ./x.s37", ws.Path("out/x.s37")},
+      {"extract ../proj/same.exe --firmware ../out/loader.s37 --module loader.s37",
+       ws.Path("out/loader.s37")},
+  };
+  for (const Case& c : cases) {
+    CliRun r = Cli(c.args, "out");
+    EXPECT_EQ(r.exit, 1) << c.args;
+    EXPECT_EQ(r.err, "zefra-cli: the loader module and the firmware would both be written to " +
+                         c.clash +
+                         "; give one of them another name with --module FILE or --firmware FILE\n");
+    EXPECT_TRUE(fs::is_empty(ws.Path("out")));
+  }
+  CliRun r = Cli("extract ../proj/same.exe --module m.s37", "out");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/m.s37")), module);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/img.s37")), firmware);
+
+  r = Cli("extract proj/same.exe --firmware proj/same.exe --module m.s37", "");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("the upgrade executable it is read from"), std::string::npos) << r.err;
+}
+
+// A default name is the package's choice, not the person's: it replaces nothing without
+// --force. A name given on the command line is replaced.
+TEST_F(BuildExtractCommandTest, ExtractDefaultsReplaceNoFileWithoutForce) {
+  ws.WriteSettings("proj/u.zsp", kFamilyTessin, "loader.s37", "fw.s37");
+  ASSERT_EQ(Cli("build proj/u.zsp").exit, 0);
+  ws.Write("out/fw.s37", "a different fw.s37");
+
+  CliRun r = Cli("extract ../proj/u.exe", "out");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "zefra-cli: " + ws.Path("out/fw.s37") +
+                       " exists; give --force to replace it, or another name for the firmware "
+                       "with --firmware FILE\n");
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/fw.s37")), "a different fw.s37");
+  EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("out/loader.s37")));
+
+  r = Cli("extract ../proj/u.exe --firmware fw.s37", "out");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/fw.s37")), firmware);
+
+  ws.Write("out/fw.s37", "a different fw.s37");
+  r = Cli("extract ../proj/u.exe --force", "out");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/fw.s37")), firmware);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/loader.s37")), module);
 }
 
 }  // namespace

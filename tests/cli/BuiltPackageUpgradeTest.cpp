@@ -32,7 +32,7 @@ TEST(BuiltPackageUpgrade, SimulatedModemReceivesThePackagedImages) {
     NullInput noTerminal;
     const std::string loader = MakeSRecords(12, 21);
     const std::string firmware = MakeSRecords(150, 22);
-    ws.Write("zefra", std::string(10000, '\x01'), 0755);
+    ws.Write("zefra", PackageWorkspace::Read("/bin/true"), 0755);
     ws.Write("loader.s37", loader);
     ws.Write("fw.s37", firmware);
     const std::string settings =

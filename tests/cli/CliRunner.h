@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "Processes.h"
 
 namespace zefra::test {
 
@@ -29,6 +30,17 @@ inline CliResult RunZefraCli(std::vector<std::string> args) {
   r.out = out.str();
   r.err = err.str();
   return r;
+}
+
+// Runs the built zefra-cli as a person would, in the directory `cwd` (empty: this process's),
+// with its standard input from /dev/null unless stdinFd is given.
+inline CliResult RunZefraCliProgram(std::vector<std::string> args, const std::string& cwd = "",
+                                    int stdinFd = -1) {
+  args.insert(args.begin(), BuiltProgram("src/cli/zefra-cli"));
+  const int null = stdinFd >= 0 ? -1 : ::open("/dev/null", O_RDONLY);
+  RunResult run = RunProgram(args, {}, stdinFd >= 0 ? stdinFd : null, cwd);
+  if (null >= 0) ::close(null);
+  return CliResult{run.exitCode, run.out, run.err};
 }
 
 }  // namespace zefra::test

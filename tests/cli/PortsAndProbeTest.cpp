@@ -43,7 +43,7 @@ TEST(PortsCommand, ListsTheMapOneEntryALineInNumberOrder) {
   for (const char* expected : {"COM2 /dev/ttyUSB0", "COM3 /dev/ttyACM5", "COM7 /dev/pts/9"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "COM2 /dev/ignored"), lines.end());
-  EXPECT_EQ(r.err, "Zefra: ZEFRA_PORTS: cannot read \"COMX=/dev/x\"\n");
+  EXPECT_EQ(r.err, "zefra-cli: ZEFRA_PORTS: cannot read \"COMX=/dev/x\"\n");
 }
 
 struct ProbeCommand : ::testing::Test {

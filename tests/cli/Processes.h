@@ -22,9 +22,10 @@ inline std::string BuiltProgram(const std::string& relative) {
 // A started program whose standard output is read through a pipe.
 class Child {
  public:
-  // stdinFd: the descriptor the program reads as its standard input (-1: this process's).
+  // stdinFd: the descriptor the program reads as its standard input (-1: this process's);
+  // cwd: the directory it starts in (empty: this process's).
   Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-        int stdinFd = -1) {
+        int stdinFd = -1, const std::string& cwd = "") {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -32,6 +33,7 @@ class Child {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
       const std::string s = *e;
@@ -78,10 +80,22 @@ class Child {
       buffer_.append(buf, static_cast<size_t>(n));
     }
   }
+  // Reads standard error until it holds `text` (true) or timeoutMs pass without more (false).
+  bool WaitForError(const std::string& text, int timeoutMs = 10000) {
+    while (errBuffer_.find(text) == std::string::npos) {
+      struct pollfd p {err_, POLLIN, 0};
+      if (poll(&p, 1, timeoutMs) <= 0) return false;
+      char buf[512];
+      const ssize_t n = read(err_, buf, sizeof buf);
+      if (n <= 0) return false;
+      errBuffer_.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  }
   // Reads both outputs to their end and waits for the exit code.
   int Finish(std::string& out, std::string& err) {
     out = buffer_ + Drain(out_);
-    err = Drain(err_);
+    err = errBuffer_ + Drain(err_);
     return Wait();
   }
   int Wait() {
@@ -105,6 +119,7 @@ class Child {
   pid_t pid_ = -1;
   int out_ = -1, err_ = -1;
   std::string buffer_;
+  std::string errBuffer_;
 };
 
 struct RunResult {
@@ -114,8 +129,8 @@ struct RunResult {
 
 inline RunResult RunProgram(const std::vector<std::string>& argv,
                             const std::map<std::string, std::string>& env = {},
-                            int stdinFd = -1) {
-  Child child(argv, env, stdinFd);
+                            int stdinFd = -1, const std::string& cwd = "") {
+  Child child(argv, env, stdinFd, cwd);
   RunResult r{};
   r.exitCode = child.Finish(r.out, r.err);
   return r;

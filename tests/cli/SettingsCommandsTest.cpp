@@ -76,9 +76,21 @@ TEST(CliNew, UsageErrors) {
         std::vector<std::string>{"new", "--family", "tessin"}}) {
     test::CliResult r = RunZefraCli(args);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err.rfind("Zefra: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("zefra-cli: ", 0), 0u) << r.err;
   }
   EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(CliNew, ReplacesAnExistingFileOnlyWithForce) {
+  TempDir dir;
+  const std::string path = dir.Write("n.zsp", "someone's notes");
+  test::CliResult r = test::RunZefraCliProgram({"new", path, "--family", "veloma"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "zefra-cli: " + path + " exists; give --force to replace it\n");
+  EXPECT_EQ(TempDir::Read(path), "someone's notes");
+  r = test::RunZefraCliProgram({"new", path, "--family", "veloma", "--force"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(TempDir::Read(path).substr(1, 34), "Korvo Zefra For Windows ZSP file 7");
 }
 
 TEST(CliInspect, ReadsSettingsFilesOfEveryVersion) {
@@ -171,10 +183,13 @@ TEST(CliInspect, InvalidFilesTellWhyAndExitWith1) {
     std::string bytes;
     std::string err;
   };
+  const std::string notOurs =
+      "zefra-cli: " + dir.File("f") + " is not a Zefra settings file or upgrade executable\n";
   const Case cases[] = {
-      {ZspBytes(7, {}, 9), "Zefra: Invalid or Corrupt ZSP file\n"},
-      {"\x05short", "Zefra: Invalid or Corrupt ZSP file\n"},
-      {"plain text", "Zefra: Could not read " + dir.File("f") + ": unexpected end of file.\n"},
+      {ZspBytes(7, {}, 9), "Zefra: Invalid or Corrupt ZSP file\n" + notOurs},
+      {"\x05short", "Zefra: Invalid or Corrupt ZSP file\n" + notOurs},
+      {"plain text",
+       "Zefra: Could not read " + dir.File("f") + ": unexpected end of file.\n" + notOurs},
       {corrupt, "Zefra: Corrupt or bad executable file\n"},
   };
   for (const auto& c : cases) {
@@ -206,14 +221,14 @@ TEST(CliSet, ChangesFieldsAndWritesVersion7) {
   old.number = {{"m_nBaudRateIndex", 14}, {"m_nModemFamily", 1}};
   old.text = {{"m_strFirmwareFile", "fw.s37"}};
   const std::string path = dir.Write("s.zsp", ZspBytes(3, old));
-  test::CliResult r = RunZefraCli({"set", path, "m_nBaudRateIndex=7", "m_nStopBitsIndex=4294967295",
+  test::CliResult r = RunZefraCli({"set", path, "m_nBaudRateIndex=7", "m_nStopBitsIndex=1",
                                    "m_strWarningMessage=Line 1\\r\\nC:\\\\dir \\x",
                                    "m_strBrandName=K\xC3\xB8rvo", "m_strAtCommand2="});
   ASSERT_EQ(r.code, 0) << r.err;
 
   ZspValues expected = old;
   expected.number["m_nBaudRateIndex"] = 7;
-  expected.number["m_nStopBitsIndex"] = 0xFFFFFFFF;
+  expected.number["m_nStopBitsIndex"] = 1;
   expected.text["m_strWarningMessage"] = "Line 1\r\nC:\\dir \\x";
   expected.text["m_strBrandName"] = "K\xF8rvo";
   // The fields of versions 4 to 7 hold their reading defaults.
@@ -242,9 +257,72 @@ TEST(CliSet, BadArgumentsLeaveTheFileUntouched) {
     const std::string path = dir.Write("s.zsp", ZspBytes(2));
     test::CliResult r = RunZefraCli({"set", path, "m_nParityIndex=1", arg});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err.rfind("Zefra: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("zefra-cli: ", 0), 0u) << r.err;
     EXPECT_EQ(TempDir::Read(path), ZspBytes(2));
   }
+}
+
+// Each value is checked against what the field means: the refusal names the field, the value
+// and what is allowed, and the file stays as it was.
+TEST(CliSet, ValuesOutsideAFieldsMeaningAreRefused) {
+  struct Case {
+    std::string arg;
+    std::string allowed;
+  };
+  const Case cases[] = {
+      {"m_nModemFamily=9", "modem family is 0 to 4 (0 \"Tessin\", 1 \"Veloma\", 2 \"Calvent rack\", "
+                           "3 \"PC Card Veloma\", 4 \"Pramond 56k\")"},
+      {"m_nBaudRateIndex=-1", "is 0 to 14 (0 \"110\""},
+      {"m_nBaudRateIndex=999", "14 \"Auto\")"},
+      {"m_nFlowControlIndex=1", "flow control is 0 (0 \"HARDWARE\")"},
+      {"m_nParityIndex=5", "parity is 0 to 4"},
+      {"m_nDataBitsIndex=2", "data bits is 0 to 1"},
+      {"m_bUpgradeAllRackModems=2", "is 0 to 1 (0 \"off\", 1 \"on\")"},
+      {"m_strFirmwareRevision=" + std::string(16, 'v'), "at most 15 characters"},
+      {"m_strBrandName=" + std::string(81, 'b'), "at most 80 characters"},
+      {"m_strProductName=" + std::string(81, 'p'), "at most 80 characters"},
+      {"m_strSupportPhone=" + std::string(31, '5'), "at most 30 characters"},
+      {"m_strAtCommand1=ATI3\\r\\nATI4", "any text on one line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    TempDir dir;
+    const std::string path = dir.Write("s.zsp", ZspBytes(7));
+    test::CliResult r = test::RunZefraCliProgram({"set", path, "m_nParityIndex=1", c.arg});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind("zefra-cli: " + c.arg + " is refused (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.allowed), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::Read(path), ZspBytes(7));
+  }
+}
+
+TEST(CliSet, TheEdgesOfEachRangeAreTaken) {
+  TempDir dir;
+  const std::string path = dir.Write("s.zsp", ZspBytes(7));
+  test::CliResult r = RunZefraCli(
+      {"set", path, "m_nModemFamily=4", "m_nBaudRateIndex=14", "m_nParityIndex=0",
+       "m_strFirmwareRevision=" + std::string(15, 'v'), "m_strBrandName=" + std::string(80, 'b'),
+       "m_strSupportPhone=" + std::string(30, '5'), "m_strWarningMessage=a\\r\\nb",
+       "m_bUpgradeAllRackModems=1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  json f = InspectJson(path)["fields"];
+  EXPECT_EQ(f["m_nModemFamily"], 4);
+  EXPECT_EQ(f["m_strBrandName"], std::string(80, 'b'));
+  EXPECT_EQ(f["m_strWarningMessage"], "a\r\nb");
+}
+
+TEST(CliSet, UnknownNamesGetASuggestion) {
+  TempDir dir;
+  const std::string path = dir.Write("s.zsp", ZspBytes(7));
+  for (const std::string typed : {"m_strFirmwarefile", "m_strFirmwreFile", "FirmwareFile"}) {
+    test::CliResult r = RunZefraCli({"set", path, typed + "=fw.s37"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "zefra-cli: unknown field name " + typed +
+                         "; did you mean m_strFirmwareFile? ('zefra-cli fields' lists them)\n");
+  }
+  test::CliResult r = RunZefraCli({"set", path, "colour=blue"});
+  EXPECT_EQ(r.err, "zefra-cli: unknown field name colour ('zefra-cli fields' lists them)\n");
+  EXPECT_EQ(TempDir::Read(path), ZspBytes(7));
 }
 
 TEST(CliSet, AnInvalidFileIsNotRewritten) {
@@ -252,7 +330,8 @@ TEST(CliSet, AnInvalidFileIsNotRewritten) {
   const std::string path = dir.Write("s.zsp", ZspBytes(7, {}, 8));
   test::CliResult r = RunZefraCli({"set", path, "m_nParityIndex=1"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Zefra: Invalid or Corrupt ZSP file\n");
+  EXPECT_EQ(r.err, "Zefra: Invalid or Corrupt ZSP file\nzefra-cli: " + path +
+                       " is not a Zefra settings file\n");
   EXPECT_EQ(TempDir::Read(path), ZspBytes(7, {}, 8));
 }
 

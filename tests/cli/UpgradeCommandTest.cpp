@@ -102,6 +102,9 @@ TEST_F(UpgradeCommand, NoToTheConfirmationOnTheTerminalEndsWithoutALogLine) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("Firmware upgrade"), std::string::npos) << r.err;
+  const std::string last = "zefra-cli: Upgrade cancelled\n";
+  ASSERT_GE(r.err.size(), last.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last) << r.err;
 }
 
 TEST_F(UpgradeCommand, CtrlCDuringTheRunIsTheCloseRequest) {
@@ -115,7 +118,7 @@ TEST_F(UpgradeCommand, CtrlCDuringTheRunIsTheCloseRequest) {
   }
   cli.Signal(SIGINT);
   std::string out, err;
-  EXPECT_EQ(cli.Finish(out, err), 1);
+  EXPECT_EQ(cli.Finish(out, err), 130);
   EXPECT_NE(out.find("Processing user abort request, please wait...\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("ABORTED: Firmware upgrade aborted...\n"), std::string::npos) << out;
@@ -123,6 +126,45 @@ TEST_F(UpgradeCommand, CtrlCDuringTheRunIsTheCloseRequest) {
   const std::string last = "Zefra: Program Aborted\n";
   ASSERT_GE(err.size(), last.size());
   EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+}
+
+// On a terminal the first Ctrl-C asks whether to abort; a second one while the question is
+// open answers it Yes, and the command ends as the shell expects of Ctrl-C.
+TEST_F(UpgradeCommand, ASecondCtrlCAnswersTheAbortQuestionYes) {
+  Child sim({kSim});
+  const std::string dev = sim.ReadLine();
+  Terminal terminal;
+  terminal.Type("y\n");  // Begin the upgrade
+  Child cli({kCli, "upgrade", settings, "--port", dev}, {}, terminal.slave);
+  std::string line;
+  while ((line = cli.ReadLine()) != "Sending download request to modem") {
+    ASSERT_FALSE(line.empty()) << "the run did not reach the download request";
+  }
+  cli.Signal(SIGINT);
+  ASSERT_TRUE(cli.WaitForError("Abort Upgrade: Abort firmware upgrade, and exit? [y/n] "));
+  cli.Signal(SIGINT);
+  std::string out, err;
+  EXPECT_EQ(cli.Finish(out, err), 130) << err;
+  EXPECT_NE(out.find("Processing user abort request, please wait...\n"), std::string::npos)
+      << out;
+  const std::string last = "Zefra: Program Aborted\n";
+  ASSERT_GE(err.size(), last.size());
+  EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+}
+
+// A failed upgrade is told once on the terminal: the failure report with whom to call, not
+// the outcome box again behind it.
+TEST_F(UpgradeCommand, AFailedUpgradeIsToldOnce) {
+  Child sim({kSim});  // answers AT commands, never takes a download
+  const std::string dev = sim.ReadLine();
+  RunResult r = RunProgram({kCli, "upgrade", settings, "--port", dev, "--yes"}, {}, noTerminal.fd);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.size() > 0 && r.err.find("Zefra: Failed firmware upgrade\n"
+                                             "Contact Korvo customer support at ") !=
+                                      std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Firmware upgrade failed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\n\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -284,5 +284,29 @@ TEST_F(ExtractSourcesTest, OtherFileThatCannotBeOpenedNamesItsTitle) {
   EXPECT_EQ(app.m_bUpgradeExe, 0);
 }
 
+// The firmware under the module's name would replace the module: the second dialog is told
+// the name is taken and asked again.
+TEST_F(ExtractSourcesTest, TheFirmwareDialogIsToldTheModulesNameIsTaken) {
+  const std::string exe = Build(kFamilyTessin, "loader.s37", "small.s37");
+  std::filesystem::create_directory(ws.Path("out"));
+  Choose(exe);
+  Choose(ws.Path("out/img.s37"));
+  Choose(ws.Path("out/../out/img.s37"));
+  Choose(ws.Path("out/fw.s37"));
+
+  OnExtractFromOtherExe(doc, app, ui);
+
+  ASSERT_EQ(ui.fileDialogs.size(), 4u);
+  EXPECT_EQ(ui.fileDialogs[3].title, "Save Firmware Source File");
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "img.s37 is already the name chosen for the loader module.\nChoose another name for "
+            "the firmware.");
+  EXPECT_EQ(ui.boxes[0].caption, "Save Firmware Source File");
+  EXPECT_EQ(ui.boxes[1].text, "File Extraction Completed");
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/img.s37")), module);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("out/fw.s37")), smallFirmware);
+}
+
 }  // namespace
 }  // namespace zefra::test

@@ -124,6 +124,16 @@ bool ChooseOutput(FrontEnd& ui, const char* title, const std::string& initialNam
   return AskForFile(ui, spec, path);
 }
 
+const char* const kTitleSaveFirmware = "Save Firmware Source File";
+
+// Both names lead to one file (links and ".." resolved; the file need not exist yet).
+bool SameOutput(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(a, ea);
+  const auto cb = std::filesystem::weakly_canonical(b, eb);
+  return ea || eb ? a == b : ca == cb;
+}
+
 }  // namespace
 
 void ReadOtherExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
@@ -232,10 +242,19 @@ void OnExtractSourceFiles(CZefraDoc& doc, const AppState& app, FrontEnd& ui) {
       !ChooseOutput(ui, "Save Module Source File", DefaultModuleOutputName(doc), modulePath)) {
     return;
   }
+  // The firmware written to the module's name would replace the module: the second dialog
+  // says the name is taken and asks again.
   std::string firmwarePath;
-  if (!ChooseOutput(ui, "Save Firmware Source File", DefaultFirmwareOutputName(doc),
-                    firmwarePath)) {
-    return;
+  for (;;) {
+    if (!ChooseOutput(ui, kTitleSaveFirmware, DefaultFirmwareOutputName(doc), firmwarePath)) {
+      return;
+    }
+    if (modulePath.empty() || !SameOutput(modulePath, firmwarePath)) break;
+    Warn(ui,
+         FileNameOf(firmwarePath) +
+             " is already the name chosen for the loader module.\nChoose another name for the "
+             "firmware.",
+         kTitleSaveFirmware);
   }
   ExtractPieces(doc, ui, app.m_strProgramFile, modulePath, firmwarePath);
 }
