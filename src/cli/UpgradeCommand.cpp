@@ -168,6 +168,7 @@ int Upgrade(const Options& o) {
 
   if (!InitiateUpgrade(doc, app, ui, path)) return kExitFailed;
   engine.Run().OnRunUpgrade();
+  if (ui.ModemChoiceRefused()) return kExitUsage;
   return doc.m_bUpgradePassed ? kExitOk : kExitFailed;
 }
 
