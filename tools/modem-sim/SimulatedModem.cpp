@@ -229,15 +229,16 @@ void SimulatedModem::SendAfter(uint32_t ms, const std::string& bytes) {
 }
 
 void SimulatedModem::HangUp() {
-  pty_.Close();
-  running_ = false;
-  events_.clear();
-  pending_.clear();
+  // Noted before the device goes: a host that sees the hang-up may ask at once.
   {
     std::lock_guard<std::mutex> lock(mutex_);
     hungUp_ = true;
     finished_ = true;
   }
+  pty_.Close();
+  running_ = false;
+  events_.clear();
+  pending_.clear();
   changed_.notify_all();
 }
 
