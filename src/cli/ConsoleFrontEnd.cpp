@@ -167,21 +167,30 @@ bool ConsoleFrontEnd::ProbingNoticeCreate() {
 bool ConsoleFrontEnd::ChooseModem(const std::string& caption, const std::string& prompt,
                                   const std::vector<std::string>& labels, std::string& chosen,
                                   int& chosenIndex) {
-  // An empty stored label begins every label; it names no modem here.
-  const int stored = doc_.m_strSelectedModem.empty() ? -1 : chosenIndex;
+  // The stored label names a modem only when it is that modem's label whole, port included:
+  // "... on COM1" must not pick the modem on COM10.
+  const std::string& storedLabel = doc_.m_strSelectedModem;
+  const int stored = ExactLabel(labels, storedLabel);
   const int byRule = ChooseModemByRule(labels, firstPort, stored);
   if (byRule >= 0) {
     chosenIndex = byRule;
     chosen = labels[byRule];
     return true;
   }
+  const bool storedMissing = !storedLabel.empty() && !labels.empty();
   if (labels.empty() || !Asking()) {
     ClearProgressLine();
-    err_ << "zefra-cli: " << labels.size()
-         << (labels.size() == 1 ? " modem" : " modems")
-         << " to choose from and none named; give its port with --port" << std::endl;
+    err_ << "zefra-cli: ";
+    if (storedMissing) err_ << "the settings' modem " << storedLabel << " was not found; ";
+    err_ << labels.size() << (labels.size() == 1 ? " modem" : " modems")
+         << (storedMissing ? " found instead" : " to choose from and none named")
+         << "; give the port of the one to upgrade with --port" << std::endl;
+    // Without a terminal to ask on, no modem may be picked for the person.
+    choiceRefused_ = !labels.empty();
     return false;
   }
+  if (storedMissing)
+    err_ << "The settings' modem " << TerminalText(storedLabel) << " was not found.\n";
   err_ << TerminalText(caption + ": " + prompt) << "\n";
   for (size_t i = 0; i < labels.size(); ++i)
     err_ << "  " << i + 1 << ". " << TerminalText(labels[i]) << "\n";

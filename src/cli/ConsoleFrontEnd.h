@@ -69,15 +69,18 @@ class ConsoleFrontEnd : public FrontEnd {
   void ProgressDestroy() override;
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override {}
-  // zefra-cli's rule: the modem found on firstPort, else the preselected one (the stored
-  // selected modem), else the only one. When the rule names none, the person picks one when
-  // askOnTerminal lets them; otherwise the choice is cancelled and the reason told.
+  // zefra-cli's rule: the modem found on firstPort, else the stored selected modem when its
+  // label is one of those offered exactly, else the only one. When the rule names none, the
+  // person picks one when askOnTerminal lets them; otherwise the choice is refused
+  // (ModemChoiceRefused) and the reason told.
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
   void SetWaitCursor(bool) override {}
 
   const std::string& StatusText() const { return statusText_; }
+  // Modems were found but none could be chosen without asking: a usage matter (--port).
+  bool ModemChoiceRefused() const { return choiceRefused_; }
 
  private:
   bool Asking() const;
@@ -92,6 +95,7 @@ class ConsoleFrontEnd : public FrontEnd {
   std::function<void()> onInterrupt_;
   bool interrupted_ = false;
   bool inInterrupt_ = false;  // onInterrupt is running
+  bool choiceRefused_ = false;
   std::string statusText_;
   bool progressShown_ = false;
   bool drawProgress_ = false;  // stderr is a terminal

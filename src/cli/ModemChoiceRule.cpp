@@ -16,4 +16,12 @@ int ChooseModemByRule(const std::vector<std::string>& labels, const std::string&
   return -1;
 }
 
+int ExactLabel(const std::vector<std::string>& labels, const std::string& stored) {
+  if (stored.empty()) return -1;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i] == stored) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace zefra::cli

@@ -186,6 +186,7 @@ int Upgrade(const Options& o) {
   if (!InitiateUpgrade(doc, app, ui, path)) return kExitFailed;
   engine.Run().OnRunUpgrade();
   if (doc.m_bUpgradePassed) return kExitOk;
+  if (ui.ModemChoiceRefused()) return kExitUsage;
   // A Ctrl-C that ended a question (the confirmation, the modem choice) ends the command too.
   if (interrupted || (ui.Interrupted() && !doc.m_bUpgradeDone)) return kExitInterrupted;
   if (beginDeclined) {

@@ -40,11 +40,18 @@ TEST(ConsoleFrontEnd, QuestionsTakeTheSetAnswerAndTheModemChoiceKeepsThePreselec
   }
   EXPECT_EQ(messages.str().rfind("Zefra: Continue?\n", 0), 0u);
   std::string chosen;
-  doc.m_strSelectedModem = "b on";  // the stored choice, preselected by prefix
+  doc.m_strSelectedModem = "b on COM2";  // the stored choice names the modem whole
   int index = 1;
   EXPECT_TRUE(ui.ChooseModem("Select", "Modem", {"a on COM1", "b on COM2"}, chosen, index));
   EXPECT_EQ(chosen, "b on COM2");
   EXPECT_FALSE(ui.ChooseModem("Select", "Modem", {}, chosen, index));
+  EXPECT_FALSE(ui.ModemChoiceRefused());  // nothing found: no choice to refuse
+  // A label it only begins (another port) is no choice.
+  doc.m_strSelectedModem = "b on COM";
+  chosen.clear();
+  EXPECT_FALSE(ui.ChooseModem("Select", "Modem", {"a on COM1", "b on COM2"}, chosen, index));
+  EXPECT_EQ(chosen, "");
+  EXPECT_TRUE(ui.ModemChoiceRefused());
 }
 
 TEST(ConsoleFrontEnd, AWaitEndsWhenThePortHasBytes) {

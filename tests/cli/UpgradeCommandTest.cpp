@@ -5,10 +5,13 @@
 #include <pty.h>
 #include <termios.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Processes.h"
+#include "SRecord.h"
+#include "discovery/SysfsTelephony.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::test {
@@ -48,6 +51,10 @@ struct UpgradeCommand : ::testing::Test {
   // A Veloma settings file naming the image beside it.
   UpgradeCommand() {
     dir.Write("fw.s37", kImage);
+    original = ZspBytes(7, Values());
+    settings = dir.Write("veloma.zsp", original);
+  }
+  static ZspValues Values() {
     ZspValues v;
     v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
     v.text = {{"m_strBrandName", "Korvo"},
@@ -55,8 +62,7 @@ struct UpgradeCommand : ::testing::Test {
               {"m_strFirmwareFile", "fw.s37"},
               {"m_strLoadModuleFile", "NOFILEHERE"},
               {"m_strUserAtCommand", ""}};
-    original = ZspBytes(7, v);
-    settings = dir.Write("veloma.zsp", original);
+    return v;
   }
 };
 
@@ -86,6 +92,48 @@ TEST_F(UpgradeCommand, UsageErrorsExitTwo) {
     RunResult r = RunProgram(argv, {}, noTerminal.fd);
     EXPECT_EQ(r.exitCode, 2) << argv.back() << "\n" << r.err;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(UpgradeCommand, TheStoredModemIsChosenOnlyWhenItNamesAFoundModemExactly) {
+  if (!FindUsbModems("/sys").empty()) GTEST_SKIP() << "this machine has USB modem lines";
+  // Modems on COM10 and COM11, none on COM1.
+  Child sim({kSim, "--ports", "10,11", "--family", "veloma", "--set",
+             "image=" + dir.File("got{n}.s37"), "--set", "program-ms=100"});
+  sim.ReadLine();
+  sim.ReadLine();
+  const std::string ports = sim.ReadLine();
+  ASSERT_EQ(ports.rfind("ZEFRA_PORTS=", 0), 0u) << ports;
+  const std::map<std::string, std::string> env = {{"ZEFRA_PORTS", ports.substr(12)}};
+  // An image the modem takes (every record's checksum adds up).
+  const std::string image = sim::MakeSRecordImage(300, 32, 40);
+  dir.Write("fw.s37", image);
+
+  struct Case {
+    const char* stored;
+    int exitCode;
+    const char* upgraded;  // the image file of the modem upgraded, or none
+  };
+  const Case cases[] = {
+      // The modem on COM1 is not there: another port is never upgraded in its place.
+      {"Unknown Modem on COM1", 2, nullptr},
+      {"Unknown Modem on COM11", 0, "got2.s37"},
+  };
+  for (const Case& c : cases) {
+    ZspValues v = Values();
+    v.text["m_strSelectedModem"] = c.stored;
+    const std::string file = dir.Write("stored.zsp", ZspBytes(7, v));
+    RunResult r = RunProgram({kCli, "upgrade", file, "--yes"}, env, noTerminal.fd);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.stored << "\n" << r.out << r.err;
+    if (c.upgraded) {
+      EXPECT_EQ(TempDir::Read(dir.File(c.upgraded)), image) << c.stored;
+    } else {
+      EXPECT_EQ(r.out.find("Resetting"), std::string::npos) << r.out;
+      EXPECT_NE(r.err.find("Unknown Modem on COM1 was not found"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--port"), std::string::npos) << r.err;
+      EXPECT_EQ(TempDir::Read(dir.File("got1.s37")), "");
+      EXPECT_EQ(TempDir::Read(dir.File("got2.s37")), "");
+    }
   }
 }
 

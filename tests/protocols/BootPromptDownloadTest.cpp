@@ -213,9 +213,15 @@ TEST(MonitorWatchTest, KeepsOnlyATailAndCountsBlocks) {
   EXPECT_EQ(watch.Take(noise.data(), static_cast<uint32_t>(noise.size())), 0);
   EXPECT_EQ(watch.Take("Erasing B", 9), 0);
   EXPECT_EQ(watch.Take("lock 7\r\n", 8), 1);
-  EXPECT_EQ(watch.Take("Erasing Block 8\r\nERROR\r\n", 24), 2);
+  EXPECT_EQ(watch.Take("Erasing Block 8\r\nERROR\r\n", 24), 1);
   EXPECT_TRUE(watch.Fault());  // an error in the same read as a report still counts
   EXPECT_EQ(watch.BlocksReported(), 2);
+  // The end of one report, the whole next one and the start of a third in one read.
+  EXPECT_EQ(watch.Take("Erasing Bl", 10), 0);
+  const std::string joined = "ock 9\r\nErasing Block 10\r\nErasing Bl";
+  EXPECT_EQ(watch.Take(joined.data(), static_cast<uint32_t>(joined.size())), 2);
+  EXPECT_EQ(watch.Take("ock 11\r\n", 8), 1);
+  EXPECT_EQ(watch.BlocksReported(), 5);
   watch.Restart();
   EXPECT_FALSE(watch.Fault());
   EXPECT_EQ(watch.BlocksReported(), 0);

@@ -220,13 +220,14 @@ TEST_F(LoaderDownloadTest, UnansweredFlushIsSentTwiceAndTheSecondPassDecides) {
 TEST_F(LoaderDownloadTest, ThirdFailureInTheFirstPassIsReportedAndNeverTurnsIntoSuccess) {
   RefuseLine(FirmwareLines()[5], 3);
   EXPECT_EQ(protocols.RunLoaderDownload(), 1);
-  EXPECT_EQ(refusedWrites, 3);
+  // The fake counts a refusal when the next write comes: the third one is the last write.
+  EXPECT_EQ(refusedWrites, 2);
   EXPECT_EQ(modem.Count(kFlush), 2);
-  // The second pass still sent the whole firmware, and the modem said it was programmed.
-  EXPECT_EQ(firmwarePasses, 1);
+  // Once the failure is reported, no second pass is sent.
+  EXPECT_EQ(firmwarePasses, 0);
   EXPECT_EQ(Reports(), 1);
   EXPECT_EQ(FailureBoxes(), 1);
-  EXPECT_TRUE(ui.Logged("Retry: Retry: Retry: Sending new firmware fw.s37 to modem"));
+  EXPECT_FALSE(ui.Logged("Retry: Retry: Retry: Sending new firmware fw.s37 to modem"));
   EXPECT_FALSE(ui.Logged("Modem successfully programmed"));
 }
 

@@ -190,7 +190,8 @@ TEST(SimCommandLine, ReadsOptionsForAllModemsOrOne) {
   std::string error;
   ASSERT_EQ(ParseSimCommandLine({"--ports", "2,5", "--echo", "--ident", "ATI3=Tessin 336",
                                  "--rate", "19200", "--for", "2", "--second-probe-only",
-                                 "--ignore", "AT%ROM", "--hangup", "at!flash:250", "--for",
+                                 "--ignore", "AT%ROM", "--hangup", "at!flash:250", "--lock",
+                                 "ATI3:0", "--for",
                                  "all", "--stall", "900", "--family", "Veloma", "--set",
                                  "image=/tmp/x.s37"},
                                 modems, error),
@@ -214,6 +215,10 @@ TEST(SimCommandLine, ReadsOptionsForAllModemsOrOne) {
   EXPECT_TRUE(modems[1].faults.hangUp);
   EXPECT_EQ(modems[1].faults.hangUpOn, "at!flash");
   EXPECT_EQ(modems[1].faults.hangUpDelayMs, 250u);
+  EXPECT_FALSE(modems[0].faults.lock);
+  EXPECT_TRUE(modems[1].faults.lock);
+  EXPECT_EQ(modems[1].faults.lockOn, "ati3");
+  EXPECT_EQ(modems[1].faults.lockDelayMs, 0u);
 }
 
 TEST(SimCommandLine, RefusesWhatItCannotRead) {
@@ -221,6 +226,7 @@ TEST(SimCommandLine, RefusesWhatItCannotRead) {
       {"--modems", "0"},        {"--modems", "2", "--ports", "3"}, {"--for", "3"},
       {"--family", "acme"},     {"--rate", "fast"},                {"--ident", "=x"},
       {"--stall", "at:soon"},   {"--bogus"},                       {"--ignore"},
+      {"--lock", "ati3:later"},
   };
   for (const auto& args : bad) {
     std::vector<ModemOptions> modems;
@@ -232,6 +238,8 @@ TEST(SimCommandLine, RefusesWhatItCannotRead) {
   std::string error;
   EXPECT_EQ(ParseSimCommandLine({"-n", "3", "--help"}, modems, error), SimCommand::Help);
   EXPECT_NE(SimHelpText().find("--second-probe-only"), std::string::npos);
+  for (const char* documented : {"--lock [CMD:]MS", "complete-early=1", "joined-reports=1"})
+    EXPECT_NE(SimHelpText().find(documented), std::string::npos) << documented;
 }
 
 }  // namespace

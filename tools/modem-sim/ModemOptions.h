@@ -26,6 +26,12 @@ struct ModemFaults {
   bool hangUp = false;
   std::string hangUpOn;
   uint32_t hangUpDelayMs = 0;
+  // Take the device's lock lockDelayMs after the command lockOn (after the start when lockOn
+  // is empty), as another program would: the host's next open finds the port locked. An
+  // open the host holds meanwhile keeps the port; the lock is taken once the host lets go.
+  bool lock = false;
+  std::string lockOn;
+  uint32_t lockDelayMs = 0;
 };
 
 // How one simulated modem behaves.

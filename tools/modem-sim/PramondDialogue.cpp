@@ -5,6 +5,9 @@
 //   --set at-boot=1         the modem is already at its prompt: "atz" gets "Boot>"
 //   --set block-lines=N     a block-erase report every N image lines (16)
 //   --set split-reports=1   each report comes in two pieces, split-ms (20) apart
+//   --set joined-reports=1  the end of every other report comes in one piece with the whole
+//                           next report ("ock 1\r\nErasing Block 2\r\n"), as a host that
+//                           reads late sees them
 #include "DownloadDialogue.h"
 #include "FamilyDialogues.h"
 
@@ -56,6 +59,9 @@ class PramondDialogue : public DownloadDialogue {
     if (perBlock > 0 && lines_ % perBlock == 0) ReportBlock(line);
     ++lines_;
     if (taken != Taken::End) return;
+    // A report still cut short is finished before the monitor programs.
+    if (!heldBack_.empty()) line.Send(heldBack_, false);
+    heldBack_.clear();
     const bool ok = EndImage(line);
     if (ok) {
       Say(line, "program-ok", "Program was successful\r\n", ProgramMs());
@@ -66,22 +72,34 @@ class PramondDialogue : public DownloadDialogue {
 
   void ReportBlock(ModemLine& line) {
     const std::string report = "Erasing Block " + std::to_string(++block_) + "\r\n";
+    const size_t cut = 10;  // "Erasing Bl" | "ock 3\r\n"
+    if (Number("joined-reports", 0)) {
+      if (heldBack_.empty()) {
+        line.Send(report.substr(0, cut), false);
+        heldBack_ = report.substr(cut);
+      } else {
+        line.Send(heldBack_ + report, false);
+        heldBack_.clear();
+      }
+      return;
+    }
     if (!Number("split-reports", 0)) {
       line.Send(report, false);
       return;
     }
-    const size_t cut = 10;  // "Erasing Bl" | "ock 3\r\n"
     line.Send(report.substr(0, cut), false);
     line.SendAfter(static_cast<uint32_t>(Number("split-ms", 20)), report.substr(cut));
   }
 
   void OnImageDropped(ModemLine& line) override {
     lines_ = 0;
+    heldBack_.clear();
     line.Send("Boot>\r\n", false);
   }
 
   bool atPrompt_ = false;
   int block_ = 0;
+  std::string heldBack_;  // the end of a report that comes with the next one
   long lines_ = 0;  // image lines of this pass before the current one
 };
 

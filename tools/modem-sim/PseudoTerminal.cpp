@@ -5,6 +5,7 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ void PseudoTerminal::Close() {
   if (heldSlave_ >= 0) ::close(heldSlave_);
   if (master_ >= 0) ::close(master_);
   heldSlave_ = master_ = -1;
+}
+
+bool PseudoTerminal::TryLock() {
+  return heldSlave_ >= 0 && flock(heldSlave_, LOCK_EX | LOCK_NB) == 0;
 }
 
 uint32_t PseudoTerminal::HostRate() const {

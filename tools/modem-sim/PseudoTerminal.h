@@ -20,6 +20,9 @@ class PseudoTerminal {
 
   int Master() const { return master_; }
   const std::string& DevicePath() const { return path_; }
+  // Takes the device's lock, as another program that opens the port would; false while
+  // someone else (the host) holds it.
+  bool TryLock();
   // The rate the host set on the device, in bit/s (0 when unknown).
   uint32_t HostRate() const;
 

@@ -83,6 +83,17 @@ Faults:
                             a full queue)
       --hangup [CMD:]MS     hang up MS milliseconds after the command CMD, or
                             after the start; the device goes away
+      --lock [CMD:]MS       take the device's lock MS milliseconds after the
+                            command CMD, or after the start, as another program
+                            would; the host's next open finds the port locked
+                            (an open it holds meanwhile keeps the port)
+
+Download faults (--set KEY=VALUE):
+      complete-early=1  veloma, calvent: "Complete" comes at once after the
+                        image, ahead of "Erasing" and "Programming"
+      joined-reports=1  pramond: the end of every other block-erase report
+                        comes in one read with the whole next report, as a
+                        host that reads late sees them
 
   -h, --help            print this text and exit
 
@@ -214,7 +225,7 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
     } else if (a == "--ignore") {
       if (!value(v)) return SimCommand::Error;
       apply([&](ModemOptions& o) { o.faults.ignore.insert(Lower(v)); });
-    } else if (a == "--stall" || a == "--hangup") {
+    } else if (a == "--stall" || a == "--hangup" || a == "--lock") {
       if (!value(v)) return SimCommand::Error;
       std::string cmd;
       uint32_t ms;
@@ -226,6 +237,12 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
         apply([&](ModemOptions& o) {
           o.faults.stallOn = cmd;
           o.faults.stallMs = ms;
+        });
+      } else if (a == "--lock") {
+        apply([&](ModemOptions& o) {
+          o.faults.lock = true;
+          o.faults.lockOn = cmd;
+          o.faults.lockDelayMs = ms;
         });
       } else {
         apply([&](ModemOptions& o) {

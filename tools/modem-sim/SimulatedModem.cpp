@@ -48,6 +48,7 @@ bool SimulatedModem::Start(std::string* error) {
     Schedule(f.stallMs, EventKind::StallEnd);
   }
   if (f.hangUp && f.hangUpOn.empty()) Schedule(f.hangUpDelayMs, EventKind::HangUp);
+  if (f.lock && f.lockOn.empty()) Schedule(f.lockDelayMs, EventKind::Lock);
   running_ = true;
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -130,6 +131,9 @@ void SimulatedModem::RunDueEvents() {
       case EventKind::Timer:
         if (dialogue_) dialogue_->OnTimer(*this, e.id);
         break;
+      case EventKind::Lock:
+        TakeLock();
+        break;
     }
   }
 }
@@ -196,6 +200,7 @@ void SimulatedModem::OnCommandLine(const std::string& rawLine) {
   }
   if (f.hangUp && !f.hangUpOn.empty() && f.hangUpOn == cmd)
     Schedule(f.hangUpDelayMs, EventKind::HangUp);
+  if (f.lock && !f.lockOn.empty() && f.lockOn == cmd) Schedule(f.lockDelayMs, EventKind::Lock);
   if (f.silent || f.ignore.count(cmd) || (f.secondProbeOnly && cmd == "at&f")) return;
 
   if (dialogue_ && dialogue_->OnCommand(*this, cmd, raw)) return;
@@ -224,16 +229,23 @@ void SimulatedModem::SendAfter(uint32_t ms, const std::string& bytes) {
 }
 
 void SimulatedModem::HangUp() {
-  pty_.Close();
-  running_ = false;
-  events_.clear();
-  pending_.clear();
+  // Noted before the device goes: a host that sees the hang-up may ask at once.
   {
     std::lock_guard<std::mutex> lock(mutex_);
     hungUp_ = true;
     finished_ = true;
   }
+  pty_.Close();
+  running_ = false;
+  events_.clear();
+  pending_.clear();
   changed_.notify_all();
+}
+
+void SimulatedModem::TakeLock() {
+  constexpr uint32_t kLockRetryMs = 5;
+  if (pty_.TryLock()) Note("locked", "yes");
+  else Schedule(kLockRetryMs, EventKind::Lock);  // the host still has the port open
 }
 
 void SimulatedModem::Finish(bool ok) {
@@ -263,6 +275,12 @@ bool SimulatedModem::WaitForCommand(const std::string& command, int timeoutMs) c
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
     return std::find(commands_.begin(), commands_.end(), command) != commands_.end();
   });
+}
+
+bool SimulatedModem::WaitForNote(const std::string& key, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return notes_.count(key) != 0; });
 }
 
 uint32_t SimulatedModem::LastHostRate() const {

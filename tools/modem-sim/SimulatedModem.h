@@ -49,9 +49,11 @@ class SimulatedModem : private ModemLine {
   bool HungUp() const;
   bool WaitFinished(int timeoutMs) const;
   std::map<std::string, std::string> Notes() const;
+  // Waits until a fact has been noted (e.g. "locked"); false on time-out.
+  bool WaitForNote(const std::string& key, int timeoutMs) const;
 
  private:
-  enum class EventKind { Send, StallEnd, HangUp, Timer };
+  enum class EventKind { Send, StallEnd, HangUp, Timer, Lock };
   struct Event {
     Clock::time_point at;
     EventKind kind;
@@ -75,6 +77,7 @@ class SimulatedModem : private ModemLine {
   void SetTimer(uint32_t ms, int id) override { Schedule(ms, EventKind::Timer, {}, id); }
   uint32_t HostRate() const override { return pty_.HostRate(); }
   void HangUp() override;
+  void TakeLock();
   void Finish(bool ok) override;
   void Note(const std::string& key, const std::string& value) override;
 

@@ -3,6 +3,8 @@
 //   steps: ready, erasing, programming, complete
 //   --set flash-rate=BPS  takes the download only while the host's line runs at BPS
 //                         (other rates get "ERROR"), as a modem that needs 19,200 bps
+//   --set complete-early=1  "Complete" comes at once after the image, ahead of "Erasing"
+//                         and "Programming"
 #include <cctype>
 
 #include "DownloadDialogue.h"
@@ -46,9 +48,10 @@ class VelomaDialogue : public DownloadDialogue {
     const bool ok = EndImage(line);
     if (ok) {
       const uint32_t ms = ProgramMs();
+      if (Number("complete-early", 0)) Say(line, "complete", "Complete\r\n", 1);
       Say(line, "erasing", "Erasing\r\n", ms / 6 + 1);
       Say(line, "programming", "Programming\r\n", ms / 3 + 2);
-      Say(line, "complete", "Complete\r\n", ms + 3);
+      if (!Number("complete-early", 0)) Say(line, "complete", "Complete\r\n", ms + 3);
     }
     Done(line, ok);
   }

@@ -62,10 +62,11 @@ void BootPromptDownload::AfterLine(uint32_t, uint32_t) {
   char text[kReadBytes];
   const uint32_t n = link_.ReadAvailable(kReadBytes, text);
   if (n == 0) return;
-  const int erasing = monitor_.Take(text, n);
-  if (erasing > 0) {
-    if (erasing != 1) Log(ErasedLine(erasing - 1));
-    Log("Erasing block number " + std::to_string(erasing));
+  const int reports = monitor_.Take(text, n);
+  const int last = monitor_.BlocksReported();
+  for (int block = last - reports + 1; block <= last; ++block) {
+    if (block != 1) Log(ErasedLine(block - 1));
+    Log("Erasing block number " + std::to_string(block));
   }
 }
 
@@ -91,6 +92,7 @@ bool BootPromptDownload::Recover() {
 }
 
 int BootPromptDownload::ProgramAndStart() {
+  if (Aborted()) return -1;
   if (monitor_.BlocksReported() > 0) Log(ErasedLine(monitor_.BlocksReported()));
   Log("Programming modem...");
   if (Await({"Program was successful\r\n"}, 15000) < 0) return -1;

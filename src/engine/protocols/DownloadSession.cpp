@@ -94,6 +94,8 @@ void DownloadSession::PaceLine(uint32_t ms) {
 
 void DownloadSession::ReportFailure() { protocols_.ReportUpgradeFailure(); }
 
+bool DownloadSession::Aborted() const { return doc_.m_bAbortRequested != 0; }
+
 int DownloadSession::SuccessUnlessReported() const {
   return protocols_.m_bFailureReported ? 1 : 0;
 }
@@ -148,8 +150,12 @@ bool DownloadSession::HasUserAtCommand() const {
 int DownloadSession::SendUserAtCommand(const UserCommandStep& step) {
   const std::string& cmd = doc_.m_strUserAtCommand;
   if (step.waitingLine) Log(step.waitingLine);
-  if (step.beforePause) step.beforePause();
+  if (!Aborted() && step.beforePause) step.beforePause();
   Pause(step.pauseMs);
+  if (Aborted()) {
+    ReportFailure();
+    return 1;
+  }
   Log(step.namesCommand ? "Sending User AT command " + cmd : "Sending User AT command");
   if (SendAndAwait(cmd + "\r\n", kAnswerOk, 8000) < 0) {
     Log("Modem failed user AT command");

@@ -57,6 +57,9 @@ class DownloadSession {
   // a tenth to the transfer). Dispatches events and ends early on the abort flag.
   void PaceLine(uint32_t ms);
   void ReportFailure();
+  // The run was asked to abort: nothing more is said to the modem, no retry or fallback is
+  // tried, and the download ends at its next step.
+  bool Aborted() const;
   // 1 when the failure has been reported in this run: a run never ends as a success after
   // the user was told it failed.
   int SuccessUnlessReported() const;

@@ -55,6 +55,8 @@ LineTransfer::End LineTransfer::Run() {
     }
 
     if (fault) {
+      // A line cut short by the abort is no reason to try again.
+      if (doc.m_bAbortRequested) return End::Aborted;
       faultPending = false;
       if (!hooks_.Recover()) return End::GaveUp;
       sent_ = 0;

@@ -221,7 +221,9 @@ int LoaderDownload::Run() {
   LineTransfer transfer(ctx_, firmware_, progress_, hooks, LineTransfer::Progress::ByHundredth);
   transfer.Run();
   bool programmed = answer_ >= 0 && Await({kAnswerProgrammed}, 8000) >= 0;
-  if (!programmed) {
+  // Once the user has been told the upgrade failed, or it was aborted, the download is over.
+  const bool over = protocols_.m_bFailureReported || Aborted();
+  if (!programmed && !over) {
     // No completion answer: the whole firmware once more; its answer decides.
     firmware_.Rewind();
     firmwareRetries_ = 0;
@@ -229,7 +231,9 @@ int LoaderDownload::Run() {
     firmwareError_ = 0;
     hooks.secondPass = true;
     transfer.Run();
-    answer_ = Await({kAnswerProgrammed}, 8000);
+    answer_ = protocols_.m_bFailureReported ? -1 : Await({kAnswerProgrammed}, 8000);
+  } else if (!programmed) {
+    answer_ = -1;
   }
   firmware_.Close();
 

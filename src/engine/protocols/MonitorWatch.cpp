@@ -1,5 +1,7 @@
 #include "protocols/MonitorWatch.h"
 
+#include <cstring>
+
 namespace zefra {
 
 namespace {
@@ -15,12 +17,19 @@ int MonitorWatch::Take(const char* bytes, uint32_t n) {
   // An error that came in the same read as a block report still counts.
   if (text_.find(kError) != std::string::npos || text_.find(kNoData) != std::string::npos)
     fault_ = true;
-  if (text_.find(kBlockReport) != std::string::npos) {
-    text_.clear();
-    return nextBlock_++;
+  const size_t reportLength = std::strlen(kBlockReport);
+  int reports = 0;
+  size_t after = 0;  // where the text after the last report found begins
+  for (size_t at = text_.find(kBlockReport); at != std::string::npos;
+       at = text_.find(kBlockReport, after)) {
+    ++reports;
+    after = at + reportLength;
   }
+  // What follows the last report may be the start of the next.
+  text_.erase(0, after);
   if (text_.size() > kKeptTail) text_.erase(0, text_.size() - kKeptTail);
-  return 0;
+  nextBlock_ += reports;
+  return reports;
 }
 
 void MonitorWatch::Restart() {

@@ -9,8 +9,9 @@ namespace zefra {
 // since the last block report is kept (its tail only, which is all a report needs).
 class MonitorWatch {
  public:
-  // Takes the bytes read after a line. Returns the number of the block whose erasure is
-  // reported now (1, 2, ...), or 0 when no report was completed.
+  // Takes the bytes read after a line. Returns how many block-erase reports they completed
+  // (one read may end one report and hold the whole next); BlocksReported then numbers the
+  // last of them.
   int Take(const char* bytes, uint32_t n);
   // "ERROR" or "No RX data timeout\r\n" came since the last Restart.
   bool Fault() const { return fault_; }

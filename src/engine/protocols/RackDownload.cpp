@@ -129,7 +129,7 @@ int RackDownload::Run() {
     r = SendAllAndAwait(downloadCommand, kAnswerReady, 8000);
   }
   if (r < 0) TakeBackAfterSilence(before);
-  if (r < 0 && link_.ResetBaudRate(19200)) {
+  if (r < 0 && !Aborted() && link_.ResetBaudRate(19200)) {
     doc_.m_strDownloadCommand = kCmdSlowDownload;
     link_.m_bSlowLink = 1;
     r = SendAllAndAwait(kCmdSlowDownload, kAnswerReady, 8000);
@@ -176,8 +176,12 @@ int RackDownload::Run() {
 
   Log("Waiting for modems to reset...");
   Pause(1000);
-  rack_.ReopenRackPorts();
+  if (!Aborted()) rack_.ReopenRackPorts();
   Pause(15000);
+  if (Aborted()) {
+    ReportFailure();
+    return 1;
+  }
   Log("Sending User AT command");
   if (SendAllAndAwait(doc_.m_strUserAtCommand + "\r\n", kAnswerOk, 8000) < 0) {
     ReportFailure();

@@ -105,7 +105,6 @@ int RackLink::DrainRackModems(uint32_t cb) {
 
 void RackLink::ReopenRackPorts() {
   CZefraDoc& doc = ctx_.doc;
-  const auto activeBefore = doc.m_anPortActive;
   for (int k = 0; k < PortCount(doc); ++k) {
     PortHandle& h = doc.m_ahRackPort[k];
     if (!doc.m_anPortActive[k] || !h) continue;
@@ -117,16 +116,9 @@ void RackLink::ReopenRackPorts() {
   link_.DelayWithMessages(500);
   doc.m_bPortOpen = 0;
   link_.m_bQuietReopen = 1;
+  // A port that does not open again drops out in the set-up, so the port report names it.
   link_.OpenModemPort();
   link_.m_bQuietReopen = 0;
-  // The set-up takes a port that does not open again out of the set; it has dropped out
-  // like any other, so the port report names it.
-  for (int k = 0; k < PortCount(doc); ++k) {
-    if (activeBefore[k] && !doc.m_anPortActive[k]) {
-      doc.m_anPortSaved[k] = activeBefore[k];
-      doc.m_ahRackPort[k].reset();
-    }
-  }
 }
 
 }  // namespace zefra

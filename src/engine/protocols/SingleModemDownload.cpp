@@ -9,6 +9,7 @@
 #include "protocols/Protocols.h"
 #include "run/EngineContext.h"
 #include "run/FrontEnd.h"
+#include "serial/ModemResponse.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
 
@@ -20,6 +21,8 @@ const char* const kAnswerReady = "Ready\r\n";
 const char* const kAnswerFlashUpdate = "FLASH UPDATE - ..";
 const char* const kCmdSlowDownload = "AT!FLASH\r\n";
 const char* const kCmdRevision = "at-i3\r\n";
+const char* const kAnswerError = "ERROR";
+const char* const kAnswerComplete = "Complete\r\n";
 constexpr uint32_t kDrainBytes = 80;
 constexpr uint32_t kQuietTail = 200;
 constexpr int kMaxRetries = 2;
@@ -46,6 +49,7 @@ class SingleModemDownload : public DownloadSession, private TransferHooks {
   // TransferHooks
   bool SendLine(const char* line, uint32_t n) override;
   void AfterLine(uint32_t n, uint32_t unsent) override;
+  bool ModemFault() override { return modemError_; }
   bool Recover() override;
 
   ModemValidator& validator_;
@@ -53,6 +57,9 @@ class SingleModemDownload : public DownloadSession, private TransferHooks {
   bool singleRackModem_;
   ImageFile image_;
   std::string downloadCommand_;  // as the set-up chose it, kept through the fallback
+  // The modem's "ERROR" in the input read during the image, which may come in pieces.
+  ModemResponse errorAnswer_{kAnswerError};
+  bool modemError_ = false;
   int sendError_ = 0;
   int retries_ = 0;
   int result_ = 0;
@@ -69,7 +76,8 @@ void SingleModemDownload::AfterLine(uint32_t, uint32_t unsent) {
   // Within the last bytes nothing is read, so the final answers stay for the waits.
   if (unsent <= kQuietTail) return;
   char drain[kDrainBytes];
-  link_.ReadAvailable(kDrainBytes, drain);
+  const uint32_t got = link_.ReadAvailable(kDrainBytes, drain);
+  for (uint32_t i = 0; i < got && !modemError_; ++i) modemError_ = errorAnswer_.Offer(drain[i]);
 }
 
 bool SingleModemDownload::Recover() {
@@ -80,7 +88,10 @@ bool SingleModemDownload::Recover() {
     return false;
   }
   ++retries_;
-  result_ = Await({"ERROR"}, 8000);
+  // A modem that refused a line has said "ERROR" already, in the input read after it.
+  result_ = modemError_ ? 0 : Await({kAnswerError}, 8000);
+  modemError_ = false;
+  errorAnswer_.nMatched = 0;
   if (result_ >= 0) {
     Send(downloadCommand_);
     result_ = Await({kAnswerReady}, 8000);
@@ -99,7 +110,7 @@ int SingleModemDownload::RequestDownload(bool resetAnswered) {
     Send(downloadCommand_);
     r = Await({kAnswerReady, kAnswerFlashUpdate}, 8000);
   }
-  if (r < 0 && link_.ResetBaudRate(19200)) {
+  if (r < 0 && !Aborted() && link_.ResetBaudRate(19200)) {
     // The modem may only take its download at 19,200 bps, with the slow pace.
     doc_.m_strDownloadCommand = kCmdSlowDownload;
     link_.m_bSlowLink = 1;
@@ -140,11 +151,17 @@ int SingleModemDownload::AwaitCompletion() {
     const int successful = Await({" SUCCESSFUL\r\n"}, 60000);
     const int ok = Await({kAnswerOk}, 10000);
     if (successful >= 0 && ok >= 0) return 0;
+    if (Aborted()) return -1;
     return ReopenAndAskRevision();
   }
-  if (Await({"Erasing\r\n"}, 8000) >= 0) Log("Modem EEPROM erasing...");
-  if (Await({"Programming\r\n"}, 8000) >= 0) Log("Modem EEPROM programming...");
-  return Await({"Complete\r\n"}, 60000);
+  // A modem that is done early says "Complete" while an earlier report is awaited.
+  const int erasing = Await({"Erasing\r\n", kAnswerComplete}, 8000);
+  if (erasing == 1) return 0;
+  if (erasing == 0) Log("Modem EEPROM erasing...");
+  const int programming = Await({"Programming\r\n", kAnswerComplete}, 8000);
+  if (programming == 1) return 0;
+  if (programming == 0) Log("Modem EEPROM programming...");
+  return Await({kAnswerComplete}, 60000);
 }
 
 void SingleModemDownload::BitPumpCheck() {

@@ -150,21 +150,31 @@ int UpgradeRun::ChooseModem() {
 }
 
 int UpgradeRun::RunDownload() {
+  const std::function<int()>* routine = nullptr;
   switch (ctx_.doc.m_nModemFamily) {
     case kFamilyTessin:
-      link_.OpenModemPort();
-      return Call(downloads_.RunLoaderDownload);
+      routine = &downloads_.RunLoaderDownload;
+      break;
     case kFamilyVeloma:
     case kFamilyPcCard:
-      link_.OpenModemPort();
-      return Call(downloads_.RunSingleModemDownload);
+      routine = &downloads_.RunSingleModemDownload;
+      break;
     case kFamilyPramond:
-      link_.OpenModemPort();
-      return Call(downloads_.RunBootPromptDownload);
+      routine = &downloads_.RunBootPromptDownload;
+      break;
     default:
       // A family code no settings should hold: nothing was programmed.
       return 1;
   }
+  link_.OpenModemPort();
+  if (SetUpAborted()) return 1;
+  return Call(*routine);
+}
+
+bool UpgradeRun::SetUpAborted() const {
+  // The set-up told the person why ("Unable to auto baud modem" and the like); a port it
+  // left open must not carry a download.
+  return ctx_.doc.m_bAbortRequested != 0;
 }
 
 int UpgradeRun::RunRack(bool& ended) {
@@ -179,7 +189,7 @@ int UpgradeRun::RunRack(bool& ended) {
   }
   ParkNonRackPorts();
   link_.OpenModemPort();
-  const int result = Call(downloads_.RunRackDownload);
+  const int result = SetUpAborted() ? 1 : Call(downloads_.RunRackDownload);
   UnparkPorts();
   return result;
 }

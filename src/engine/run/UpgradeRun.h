@@ -69,6 +69,7 @@ class UpgradeRun {
   void BuildSelectPrompt();
   int ChooseModem();
   int RunDownload();
+  bool SetUpAborted() const;
   int RunRack(bool& ended);
   void ParkNonRackPorts();
   void UnparkPorts();

@@ -66,7 +66,8 @@ bool SerialLink::WriteToModem(uint32_t cb, const char* pData) {
         ctx_.ui.WaitForEvents(-1, std::min(deadline - now, kWriteRetryMs));
     }
   }
-  if (sent >= cb) return true;
+  // An aborted run writes nothing more; the caller sees the abort flag.
+  if (sent >= cb || doc.m_bAbortRequested) return true;
   if (m_bProbing) return false;
   port->ClearCommError();
   sent += port->WriteFile(pData + sent, cb - sent);
@@ -209,13 +210,20 @@ bool SerialLink::ApplyToPorts(bool rack, PortHandle& single, Op op) {
       any = true;
       single = h;
     } else {
-      // A rack port that refuses its set-up leaves the set.
-      doc.m_anPortActive[k] = 0;
+      DropRackPort(k);
       h->CloseHandle();
       h.reset();
     }
   }
   return any;
+}
+
+void SerialLink::DropRackPort(int k) {
+  // The modem on it answered detection, so it counts as failed, not as never there; the run
+  // that ends takes it back into the set for the next run.
+  CZefraDoc& doc = ctx_.doc;
+  doc.m_anPortSaved[k] = doc.m_anPortActive[k];
+  doc.m_anPortActive[k] = 0;
 }
 
 bool SerialLink::HandshakeAtf() {
@@ -260,7 +268,7 @@ void SerialLink::OpenModemPort() {
         doc.m_ahRackPort[k] = r.port;
         port = r.port;
       } else {
-        doc.m_anPortActive[k] = 0;
+        DropRackPort(k);
         lastFailure = r;
       }
     }
@@ -325,7 +333,9 @@ void SerialLink::OpenModemPort() {
   bool noteLogged = false;
   int i = doc.m_nBaudRateIndex;
   for (;;) {
-    if (family != kFamilyVeloma) doc.m_strDownloadCommand = "AT%ROM\r\n";
+    // A Veloma modem keeps the command of an earlier run at the other rates, but never none.
+    if (family != kFamilyVeloma || doc.m_strDownloadCommand.empty())
+      doc.m_strDownloadCommand = "AT%ROM\r\n";
     const BaudEntry* entry = FindBaudEntry(i);
     if (!entry) {
       PortError("Unable to set baud");

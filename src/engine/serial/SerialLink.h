@@ -91,6 +91,9 @@ class SerialLink {
 
  private:
   bool HandshakeAtf();
+  // A rack port that does not open or refuses its set-up drops out of the run: its in-use
+  // value moves to its dropped-out value, and the port report names it.
+  void DropRackPort(int k);
   void PortError(const std::string& text);
   void ShowOpenFailure(const OpenResult& result);
   bool CloseAllOpened(bool rack);

@@ -1,0 +1,220 @@
+// Downloads against simulated modems that misbehave: no run may end as a success without the
+// modem's word for it, and none may go on talking to the modem once it has failed or been
+// aborted.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "PtyFixture.h"
+
+namespace zefra::test {
+namespace {
+
+class PtyFaultTest : public PtyDownloadTest {
+ protected:
+  // A pseudo-terminal takes a whole image at once, where a serial line takes a line in a few
+  // milliseconds: a front end that spends a little time on its events each line keeps the
+  // host at a line's pace, so that what the modem says during the image comes while the
+  // image goes out.
+  void PaceLikeASerialLine() {
+    h->ui.onPump = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+  }
+  size_t Count(const std::string& line) const {
+    return static_cast<size_t>(std::count(h->ui.logLines.begin(), h->ui.logLines.end(), line));
+  }
+  std::vector<std::string> LinesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& l : h->ui.logLines)
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+  }
+  bool ModemGot(size_t modem, const std::string& command) {
+    const auto c = sim.Modem(modem).Commands();
+    return std::find(c.begin(), c.end(), command) != c.end();
+  }
+};
+
+TEST_F(PtyFaultTest, VelomaAtAManualRateRequestsItsDownloadAtThatRate) {
+  // A modem that flashes only at its configured rate: the request must go out at that rate,
+  // never as an empty write followed by the 19,200 bps fallback.
+  struct Case {
+    int baudIndex;
+    const char* rate;
+  };
+  for (const Case c : {Case{11, "38400"}, Case{12, "57600"}}) {
+    StartModems("veloma", 1, {{"flash-rate", c.rate}});
+    SetUpHost(kFamilyVeloma, 0, c.baudIndex);
+    const std::string image = sim::MakeSRecordImage(600, 32, 20);
+    SetImage(image);
+    EXPECT_EQ(protocols->RunSingleModemDownload(), 0) << c.rate;
+    EXPECT_EQ(ReadAll(Got(1)), image) << c.rate;
+    EXPECT_EQ(sim.Modem(0).Commands(), (std::vector<std::string>{"at&f", "at&f", "at%rom"}))
+        << c.rate;
+    EXPECT_FALSE(h->ui.Logged("Resetting baud rate to 19,200bps")) << c.rate;
+  }
+}
+
+TEST_F(PtyFaultTest, ErrorDuringTheImageIsAFailedLine) {
+  // The modem answers "ERROR" after image line 5 and drops the image, in the first K passes.
+  struct Case {
+    const char* family;
+    int code;
+    const char* errorTimes;
+    int result;
+  };
+  const Case cases[] = {
+      {"pccard", kFamilyPcCard, "1", 0},  // the retry sends the whole image again
+      {"veloma", kFamilyVeloma, "1", 0},
+      {"pccard", kFamilyPcCard, "3", 1},  // the third failed line ends the run
+      {"veloma", kFamilyVeloma, "3", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.family) + " error-times=" + c.errorTimes;
+    StartModems(c.family, 1, {{"error-at-line", "5"}, {"error-times", c.errorTimes}});
+    SetUpHost(c.code);
+    PaceLikeASerialLine();
+    const std::string image = sim::MakeSRecordImage(8000, 32, 21);
+    SetImage(image);
+    EXPECT_EQ(protocols->RunSingleModemDownload(), c.result) << what;
+    if (c.result == 0) {
+      EXPECT_EQ(ReadAll(Got(1)), image) << what;
+      EXPECT_EQ(LinesStartingWith("Retry: "),
+                std::vector<std::string>{"Retry: Sending new firmware fw.s37 to modem"})
+          << what;
+      EXPECT_EQ(Count("Modem accepted download request"), 2u) << what;
+      EXPECT_EQ(h->ui.logLines.back(), "Modem successfully programmed") << what;
+    } else {
+      EXPECT_EQ(LinesStartingWith("Retry: ").size(), 2u) << what;
+      EXPECT_EQ(Count("Modem failed firmware upgrade!"), 1u) << what;
+      EXPECT_TRUE(h->ui.Logged("Received ERROR sending firmware upgrade file")) << what;
+      EXPECT_FALSE(h->ui.Logged("Modem successfully programmed")) << what;
+      EXPECT_FALSE(ModemGot(0, "at-i3")) << what;  // no revision taken as proof
+    }
+  }
+}
+
+TEST_F(PtyFaultTest, VelomaCompleteBeforeErasingEndsTheWaitsAsCompleted) {
+  StartModems("veloma", 1, {{"complete-early", "1"}});
+  SetUpHost(kFamilyVeloma);
+  const std::string image = sim::MakeSRecordImage(600, 32, 22);
+  SetImage(image);
+  EXPECT_EQ(protocols->RunSingleModemDownload(), 0);
+  EXPECT_EQ(ReadAll(Got(1)), image);
+  EXPECT_EQ(h->ui.logLines.back(), "Modem successfully programmed");
+  EXPECT_TRUE(h->ui.boxes.empty());
+}
+
+TEST_F(PtyFaultTest, TessinSendsNothingAfterItsFailureReport) {
+  // The modem hangs up in the middle of the firmware: every later line fails, the two
+  // retries fail, and the failure report ends the download.
+  StartModems("tessin", 1, {{"hangup-at-line", "40"}});
+  SetUpHost(kFamilyTessin);
+  PaceLikeASerialLine();
+  dir.Write("ld.s37", sim::MakeSRecordImage(300, 16, 23, "\r\n", "loader"));
+  h->doc.m_strLoadModuleFile = "ld.s37";
+  SetImage(sim::MakeSRecordImage(5000, 32, 24));
+  EXPECT_EQ(protocols->RunLoaderDownload(), 1);
+  EXPECT_TRUE(sim.Modem(0).HungUp());
+  const auto& log = h->ui.logLines;
+  const auto report = std::find(log.begin(), log.end(), "Modem failed firmware upgrade!");
+  ASSERT_NE(report, log.end());
+  EXPECT_EQ(Count("Modem failed firmware upgrade!"), 1u);
+  EXPECT_EQ(LinesStartingWith("Retry: "),
+            (std::vector<std::string>{"Retry: Sending new firmware fw.s37 to modem",
+                                      "Retry: Retry: Sending new firmware fw.s37 to modem"}));
+  for (auto l = report; l != log.end(); ++l) EXPECT_NE(l->rfind("Retry: ", 0), 0u) << *l;
+  EXPECT_EQ(h->ui.BoxTexts().size(), 1u);  // the failure box, once
+}
+
+TEST_F(PtyFaultTest, NothingMoreHappensOnTheLineAfterAnAbort) {
+  auto abortWhen = [this](std::function<bool()> condition) {
+    h->ui.onPump = [this, condition] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (condition()) h->doc.m_bAbortRequested = 1;
+    };
+  };
+  auto afterLines = [this](int lines) {
+    auto n = std::make_shared<int>(0);
+    return [this, n, lines] {
+      return h->ui.Logged("Sending new firmware fw.s37 to modem") && ++*n > lines;
+    };
+  };
+  const std::string image = sim::MakeSRecordImage(6000, 32, 25);
+
+  // Aborted while the Veloma modem keeps silent about its download request: no 19,200 bps
+  // fallback.
+  adjustModem = [](sim::ModemOptions& o) { o.faults.ignore.insert("at%rom"); };
+  StartModems("veloma");
+  SetUpHost(kFamilyVeloma);
+  SetImage(image);
+  abortWhen([this] { return ModemGot(0, "at%rom"); });
+  EXPECT_EQ(protocols->RunSingleModemDownload(), 1);
+  EXPECT_FALSE(h->ui.Logged("Resetting baud rate to 19,200bps"));
+  EXPECT_FALSE(ModemGot(0, "at!flash"));
+  adjustModem = nullptr;
+
+  // The same for the rack.
+  adjustModem = [](sim::ModemOptions& o) { o.faults.ignore.insert("at%rom"); };
+  StartModems("calvent", 2);
+  SetUpHost(kFamilyCalvent, 2);
+  SetImage(image);
+  abortWhen([this] { return ModemGot(1, "at%rom"); });
+  EXPECT_EQ(protocols->RunRackDownload(), 1);
+  EXPECT_FALSE(h->ui.Logged("Resetting baud rate to 19,200bps"));
+  adjustModem = nullptr;
+
+  // Aborted in the middle of a PC Card's image: its port is not reopened to ask for the
+  // revision.
+  StartModems("pccard");
+  SetUpHost(kFamilyPcCard);
+  SetImage(image);
+  abortWhen(afterLines(20));
+  const SerialPort* port = h->doc.m_hPort.get();
+  EXPECT_EQ(protocols->RunSingleModemDownload(), 1);
+  EXPECT_EQ(h->doc.m_hPort.get(), port);
+  EXPECT_FALSE(ModemGot(0, "at-i3"));
+
+  // Aborted in the middle of a Tessin firmware: no second pass.
+  StartModems("tessin");
+  SetUpHost(kFamilyTessin);
+  dir.Write("ld.s37", sim::MakeSRecordImage(300, 16, 26, "\r\n", "loader"));
+  h->doc.m_strLoadModuleFile = "ld.s37";
+  SetImage(image);
+  abortWhen(afterLines(20));
+  EXPECT_EQ(protocols->RunLoaderDownload(), 1);
+  EXPECT_TRUE(LinesStartingWith("Retry: ").empty());
+
+  // Aborted while the rack modems reset before the user AT command: the ports stay as they
+  // are.
+  StartModems("calvent", 2);
+  SetUpHost(kFamilyCalvent, 2);
+  h->doc.m_strUserAtCommand = "ATS0=1";
+  SetImage(image);
+  abortWhen([this] { return h->ui.Logged("Waiting for modems to reset..."); });
+  const SerialPort* rackPort = h->doc.m_ahRackPort[0].get();
+  EXPECT_EQ(protocols->RunRackDownload(), 1);
+  EXPECT_EQ(h->doc.m_ahRackPort[0].get(), rackPort);
+  EXPECT_FALSE(h->ui.Logged("Sending User AT command"));
+}
+
+TEST_F(PtyFaultTest, PramondCountsEveryBlockReportOfARead) {
+  // The end of one report and the whole next one come in one read.
+  StartModems("pramond", 1, {{"joined-reports", "1"}, {"block-lines", "40"}});
+  SetUpHost(kFamilyPramond);
+  const std::string image = sim::MakeSRecordImage(4800, 32, 27);  // 152 lines: 4 blocks
+  SetImage(image);
+  h->ui.onPump = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  EXPECT_EQ(protocols->RunBootPromptDownload(), 0);
+  EXPECT_EQ(ReadAll(Got(1)), image);
+  std::vector<std::string> blocks;
+  for (const auto& l : h->ui.logLines)
+    if (l.find("lock number") != std::string::npos) blocks.push_back(l);
+  EXPECT_EQ(blocks, (std::vector<std::string>{
+                        "Erasing block number 1", "Block number 1 erased successfully",
+                        "Erasing block number 2", "Block number 2 erased successfully",
+                        "Erasing block number 3", "Block number 3 erased successfully",
+                        "Erasing block number 4", "Block number 4 erased successfully"}));
+}
+
+}  // namespace
+}  // namespace zefra::test
