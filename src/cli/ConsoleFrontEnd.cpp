@@ -181,7 +181,7 @@ bool ConsoleFrontEnd::ChooseModem(const std::string& caption, const std::string&
   if (labels.empty() || !Asking()) {
     ClearProgressLine();
     err_ << "zefra-cli: ";
-    if (storedMissing) err_ << "the settings' modem " << storedLabel << " was not found; ";
+    if (storedMissing) err_ << "the settings' modem " << TerminalText(storedLabel) << " was not found; ";
     err_ << labels.size() << (labels.size() == 1 ? " modem" : " modems")
          << (storedMissing ? " found instead" : " to choose from and none named")
          << "; give the port of the one to upgrade with --port" << std::endl;

@@ -88,13 +88,6 @@ Faults:
                             would; the host's next open finds the port locked
                             (an open it holds meanwhile keeps the port)
 
-Download faults (--set KEY=VALUE):
-      complete-early=1  veloma, calvent: "Complete" comes at once after the
-                        image, ahead of "Erasing" and "Programming"
-      joined-reports=1  pramond: the end of every other block-erase report
-                        comes in one read with the whole next report, as a
-                        host that reads late sees them
-
   -h, --help            print this text and exit
 
 Settings of the download dialogues (--set KEY=VALUE, every family unless named):

@@ -114,6 +114,14 @@ const std::vector<SimSetting>& SimSettings() {
       Choice("split-reports", "1", "each block report comes in two pieces", {"0", "1"},
              {"pramond"}),
       Number("split-ms", "MS", "...split-ms apart (default 20)", 0, kMaxMs, F{"pramond"}),
+      Choice("complete-early", "1",
+             "\"Complete\" comes at once after the image, ahead of \"Erasing\" and "
+             "\"Programming\"",
+             {"0", "1"}, {"veloma", "calvent"}),
+      Choice("joined-reports", "1",
+             "the end of every other block-erase report comes in one read with the whole next "
+             "report, as a host that reads late sees them",
+             {"0", "1"}, {"pramond"}),
   };
   return table;
 }
