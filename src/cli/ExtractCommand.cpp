@@ -43,7 +43,7 @@ int RunExtract(const ExtractOptions& opt) {
   const std::string module = opt.module.empty() ? DefaultModuleOutputName(doc) : opt.module;
   const std::string firmware = opt.firmware.empty() ? DefaultFirmwareOutputName(doc) : opt.firmware;
   if (!ExtractPieces(doc, ui, programFile, module, firmware)) return kExitFailed;
-  if (doc.m_nLoadModuleSize != 0) std::cout << fs::absolute(module).string() << '\n';
+  if (doc.m_bLoadModuleBlock) std::cout << fs::absolute(module).string() << '\n';
   std::cout << fs::absolute(firmware).string() << '\n';
   return kExitOk;
 }
