@@ -12,7 +12,7 @@ namespace {
 
 const std::string kCli = std::string(ZEFRA_BINARY_DIR) + "/src/cli/zefra-cli";
 
-struct Run {
+struct CliRun {
   int exit = -1;  // the shell's status: 128 + signal when zefra-cli was killed
   std::string out, err;
 };
@@ -28,11 +28,11 @@ class CheckCommandTest : public ::testing::Test {
   PackageWorkspace ws;
 
   // zefra-cli with the arguments, in the workspace, after the shell's `prelude`.
-  Run Cli(const std::string& args, const std::string& prelude = "") {
+  CliRun Cli(const std::string& args, const std::string& prelude = "") {
     const std::string cmd = "cd " + Quote(ws.Dir()) + " && " + prelude + Quote(kCli) + " " +
                             args + " >" + Quote(ws.Path("out.txt")) + " 2>" +
                             Quote(ws.Path("err.txt"));
-    Run r;
+    CliRun r;
     const int status = std::system(("sh -c " + Quote(cmd)).c_str());
     r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = PackageWorkspace::Read(ws.Path("out.txt"));
@@ -46,7 +46,7 @@ TEST_F(CheckCommandTest, EachFileGetsItsCountsRangeAndFirstFault) {
   ws.Write("empty.s37", "");
   ws.Write("bad.s37", MakeSRecords(1, 2) + "S1061000010203E4\r\nS1061000010203X3\r\n");
 
-  Run r = Cli("good.s37 empty.s37");
+  CliRun r = Cli("good.s37 empty.s37");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out,
             "good.s37: OK\n  5 lines; records: S0 1, S3 3, S7 1; addresses: "
@@ -87,7 +87,7 @@ TEST_F(CheckCommandTest, HostileLengthsUnderAnAddressSpaceLimitEndWithAMessage) 
     SCOPED_TRACE(c.name);
     const std::string path = ws.Write("big.zsp", c.head);
     ASSERT_EQ(::truncate(path.c_str(), off_t{gib}), 0);  // sparse
-    const Run r = Cli("inspect big.zsp", "ulimit -v 262144; ");
+    const CliRun r = Cli("inspect big.zsp", "ulimit -v 262144; ");
     EXPECT_EQ(r.exit, 1) << r.err;
     if (!c.message.empty()) {
       EXPECT_EQ(r.err, c.message);
