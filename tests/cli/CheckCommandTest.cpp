@@ -46,7 +46,7 @@ TEST_F(CheckCommandTest, EachFileGetsItsCountsRangeAndFirstFault) {
   ws.Write("empty.s37", "");
   ws.Write("bad.s37", MakeSRecords(1, 2) + "S1061000010203E4\r\nS1061000010203X3\r\n");
 
-  CliRun r = Cli("good.s37 empty.s37");
+  CliRun r = Cli("check good.s37 empty.s37");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out,
             "good.s37: OK\n  5 lines; records: S0 1, S3 3, S7 1; addresses: "
@@ -54,7 +54,7 @@ TEST_F(CheckCommandTest, EachFileGetsItsCountsRangeAndFirstFault) {
             "empty.s37: OK\n  0 lines; records: none; addresses: none\n");
   EXPECT_EQ(r.err, "");
 
-  r = Cli("bad.s37 good.s37 missing.s37");
+  r = Cli("check bad.s37 good.s37 missing.s37");
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out,
             "bad.s37 line 4: checksum mismatch\n  5 lines; records: S0 1, S3 1, S7 1; "
@@ -63,7 +63,7 @@ TEST_F(CheckCommandTest, EachFileGetsItsCountsRangeAndFirstFault) {
             "0x00010000-0x0001002F\n");
   EXPECT_EQ(r.err, "zefra-cli: cannot read missing.s37: No such file or directory\n");
 
-  EXPECT_EQ(Cli("").exit, 2) << "a file is required";
+  EXPECT_EQ(Cli("check").exit, 2) << "a file is required";
 }
 
 // A file whose length prefixes claim nearly all of its gigabyte: inspect must end with a
