@@ -84,7 +84,7 @@ int RunExtract(const ExtractOptions& opt) {
   doc.m_strFirmwareFile = doc.m_strOtherFirmwareFile;
   // By default the pieces land in the current directory under the base names stored in the
   // package.
-  const bool withModule = doc.m_nLoadModuleSize != 0;  // as ExtractPieces decides
+  const bool withModule = doc.m_bLoadModuleBlock != 0;  // as ExtractPieces decides
   const std::string module =
       AbsolutePath(opt.module.empty() ? DefaultModuleOutputName(doc) : opt.module);
   const std::string firmware =

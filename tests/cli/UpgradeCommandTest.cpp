@@ -21,8 +21,8 @@ const std::string kCli = BuiltProgram("src/cli/zefra-cli");
 const std::string kSim = BuiltProgram("tools/modem-sim/zefra-modem-sim");
 
 const char* const kImage =
-    "S00F00007A656672612074657374AB\r\n"
-    "S3150001000000112233445566778899AABBCCDDEEFF64\r\n"
+    "S00D00007A656672612074657374FA\r\n"
+    "S3150001000000112233445566778899AABBCCDDEEFFF1\r\n"
     "S70500010000F9\r\n";
 
 // A terminal for the person: the program reads its answers from the slave side.

@@ -97,7 +97,7 @@ struct PackagePieces {
   std::string settings = ZspBytes(7);
   bool withModule = true;
   std::string module = "S00600004844521B\r\nS9030000FC\r\n";
-  std::string firmware = "S0030000FC\r\nS1130000000102030405060708090A0B0C0D0E0F64\r\n";
+  std::string firmware = "S0030000FC\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\n";
 };
 
 // An upgrade executable in the layout the builder writes.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "fakes/FakeClock.h"
 #include "fakes/PackageWorkspace.h"
+#include "fakes/ZspBytes.h"
 #include "fakes/ScriptedFrontEnd.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
@@ -356,6 +361,109 @@ TEST_F(BuildExecutableTest, LoadArchiveOnlyResetsTheBookkeeping) {
   EXPECT_EQ(doc.m_nFirmwareSize, 0u);
   EXPECT_EQ(doc.m_bPackageValid, 0);
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Build checks its images as it copies them; a bad one leaves no output behind.
+TEST_F(BuildExecutableTest, ABadImageIsRefusedAndLeavesNoOutput) {
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {"fw.s37", MakeSRecords(2, 2) + "S1061000010203E4\r\n" + MakeSRecords(1, 3),
+       "fw.s37 line 5: checksum mismatch"},
+      {"fw.s37", MakeSRecords(1, 2) + "\x02\x02\x02\x02\x02\xFF\x10\x27\r\n",
+       "fw.s37 line 4: not an S-record"},
+      {"loader.s37", "S1061000010203E3\r\n\r\n", "loader.s37 line 2: empty line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ws.Write("fw.s37", firmware);
+    ws.Write("loader.s37", module);
+    ws.Write(c.file, c.bytes);
+    const std::string settings =
+        Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+    ui.boxes.clear();
+    EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("u.exe")));
+    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{c.fault,
+                                                       "Could not create executable file u.exe"}));
+    EXPECT_EQ(ui.boxes[0].caption, "Zefra");
+    EXPECT_EQ(doc.m_bPackageValid, 0);
+    EXPECT_EQ(ws.Entries(), (std::vector<std::string>{"fw.s37", "loader.s37", "u.zsp", "zefra"}));
+  }
+  // An empty image is no fault of the check's: what it does is the download's business.
+  ws.Write("loader.s37", "");
+  ws.Write("fw.s37", firmware);
+  ui.boxes.clear();
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  EXPECT_TRUE(BuildExecutableTo(doc, ui, settings, ws.Path("u.exe")));
+}
+
+// A program part may hold anything, also bytes the reader takes for a block or a long string.
+// A package its reader cannot read back is not called built, and the person learns where.
+TEST_F(BuildExecutableTest, APackageThatDoesNotReadBackIsNotKept) {
+  const std::string pads(5, '\x02');
+  const struct {
+    std::string programTail;
+    std::string problem;
+  } cases[] = {
+      {pads + "\xFF\x10\x27" + "rest of the program",
+       "no package start is found behind the program part zefra (offset 3076)"},
+      {pads + Str("ZEFRA_EXE_END_OF_FILE") + Num(7) + "rest of the program",
+       "the package start is found at offset 3049 instead of offset 3099, inside the program "
+       "part zefra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const std::string settings =
+        Open(ws.WriteSettings("u.zsp", kFamilyVeloma, "loader.s37", "fw.s37"));
+    ws.Write("zefra", program + c.programTail, 0755);
+    ws.Write("u.exe", "an earlier build");
+    ui.boxes.clear();
+
+    EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("u.exe")));
+
+    EXPECT_EQ(ui.BoxTexts(),
+              (std::vector<std::string>{"The upgrade executable u.exe does not read back as it "
+                                        "was written: " + c.problem + ". It was not kept.",
+                                        "Could not create executable file u.exe"}));
+    EXPECT_EQ(doc.m_bPackageValid, 0);
+    EXPECT_EQ(PackageWorkspace::Read(ws.Path("u.exe")), "an earlier build");
+    EXPECT_EQ(ws.Entries(),
+              (std::vector<std::string>{"fw.s37", "loader.s37", "u.exe", "u.zsp", "zefra"}));
+  }
+}
+
+// A source too large for a block's 32-bit size is refused before anything is copied: under a
+// file-size limit far below it, the build still ends with the source's fault, not the output's.
+TEST_F(BuildExecutableTest, ASourceOverFourGibibytesIsRefusedBeforeItIsCopied) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37"));
+  {
+    std::FILE* f = std::fopen(ws.Path("zefra").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(f), (off_t{1} << 32) + 1), 0);  // sparse
+    std::fclose(f);
+  }
+  const std::string report = ws.Path("boxes.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit {8u << 20, 8u << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const bool built = BuildExecutableTo(doc, ui, settings, ws.Path("u.exe"));
+    std::FILE* out = std::fopen(report.c_str(), "w");
+    for (const auto& box : ui.boxes) std::fprintf(out, "%s\n", box.text.c_str());
+    std::fclose(out);
+    ::_exit(built ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(PackageWorkspace::Read(report),
+            "Could not read zefra: File too large.\nCould not create executable file u.exe\n");
+  ::unlink(ws.Path("zefra").c_str());
 }
 
 }  // namespace

@@ -138,6 +138,26 @@ TEST_F(ExtractSourcesTest, WithoutModuleOnlyTheFirmwareIsAskedForAndTheBarCounts
   EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"File Extraction Completed"}));
 }
 
+// Whether a package has a loader module is what its blocks say, not its size: an empty
+// module still has its block, and the firmware stands behind it.
+TEST_F(ExtractSourcesTest, AnEmptyLoaderModuleComesBackEmptyAndTheFirmwareWhole) {
+  ws.Write("empty.s37", "");
+  const std::string exe = Build(kFamilyTessin, "empty.s37", "big.s37");
+  Choose(exe);
+  Choose(ws.Path("module.out"));
+  Choose(ws.Path("fw.out"));
+
+  OnExtractFromOtherExe(doc, app, ui);
+
+  ASSERT_EQ(ui.fileDialogs.size(), 3u);
+  EXPECT_EQ(ui.fileDialogs[1].title, "Save Module Source File");
+  ASSERT_TRUE(PackageWorkspace::Exists(ws.Path("module.out")));
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("module.out")), "");
+  EXPECT_TRUE(PackageWorkspace::Read(ws.Path("fw.out")) == bigFirmware)
+      << "the firmware differs from what was packaged";
+  EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"File Extraction Completed"}));
+}
+
 // Names in a package come from elsewhere: a directory part in them never chooses where
 // the output goes.
 TEST_F(ExtractSourcesTest, StoredNamesOfferOnlyTheirBaseNames) {

@@ -89,7 +89,7 @@ TEST_F(ZefraEngineTest, TheLinkReachesTheChosenLinesPortThroughLineDiscovery) {
 TEST_F(ZefraEngineTest, OneRackModemRunsThroughTheProtocolsWithTheRunsFlag) {
   namespace fs = std::filesystem;
   const fs::path image = fs::temp_directory_path() / "zefra-engine-test-fw.s37";
-  const std::string lines = "S00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F64\r\n"
+  const std::string lines = "S00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\n"
                             "S9030000FC\r\n";
   std::ofstream(image, std::ios::binary) << lines;
 

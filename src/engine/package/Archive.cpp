@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace zefra {
@@ -37,27 +40,6 @@ mode_t CurrentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
-}
-
-// UTF-16 units to 8-bit characters: U+0000..U+00FF map to their byte, anything else
-// (a surrogate pair counting once) to '?'.
-std::string NarrowUtf16(const std::string& units) {
-  std::string out;
-  out.reserve(units.size() / 2);
-  for (size_t i = 0; i + 1 < units.size(); i += 2) {
-    unsigned u = static_cast<uint8_t>(units[i]) | (static_cast<uint8_t>(units[i + 1]) << 8);
-    if (u <= 0xFF) {
-      out.push_back(static_cast<char>(u));
-      continue;
-    }
-    out.push_back('?');
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < units.size()) {
-      unsigned next =
-          static_cast<uint8_t>(units[i + 2]) | (static_cast<uint8_t>(units[i + 3]) << 8);
-      if (next >= 0xDC00 && next <= 0xDFFF) i += 2;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -213,16 +195,57 @@ bool Archive::ReadLength(uint64_t& length, bool& utf16) {
 }
 
 bool Archive::ReadString(std::string& value) {
+  bool longer = false;
+  return ReadStringAtMost(value, UINT64_MAX, longer);
+}
+
+bool Archive::ReadStringAtMost(std::string& value, uint64_t maxLength, bool& longer) {
+  longer = false;
   uint64_t length = 0;
   bool utf16 = false;
   if (!ReadLength(length, utf16)) return false;
   uint64_t bytes = utf16 ? length * 2 : length;
   // Checked before allocating: a damaged prefix must not ask for gigabytes.
   if (bytes > Remaining()) return Fail(ArchiveError::EndOfFile, 0);
-  std::string raw(static_cast<size_t>(bytes), '\0');
-  if (!ReadExact(raw.data(), raw.size())) return false;
-  value = utf16 ? NarrowUtf16(raw) : std::move(raw);
+  if (length > maxLength) {
+    longer = true;
+    value.clear();
+    return Skip(bytes);
+  }
+  // What the file justifies may still be more than this process may hold.
+  try {
+    std::string raw(static_cast<size_t>(bytes), '\0');
+    if (!ReadExact(raw.data(), raw.size())) return false;
+    value = utf16 ? NarrowUtf16(raw) : std::move(raw);
+  } catch (const std::bad_alloc&) {
+    return Fail(ArchiveError::ReadFailed, ENOMEM);
+  } catch (const std::length_error&) {
+    return Fail(ArchiveError::ReadFailed, ENOMEM);
+  }
   return true;
+}
+
+bool Archive::SkipString() {
+  uint64_t length = 0;
+  bool utf16 = false;
+  if (!ReadLength(length, utf16)) return false;
+  return Skip(utf16 ? length * 2 : length);
+}
+
+bool Archive::Skip(uint64_t count) {
+  if (Failed()) return false;
+  if (count > Remaining()) return Fail(ArchiveError::EndOfFile, 0);
+  // Short distances are read through the stream's buffer; a seek would drop it.
+  if (count <= kStreamBuffer) {
+    char scrap[4096];
+    while (count > 0) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(count, sizeof scrap));
+      if (!ReadExact(scrap, n)) return false;
+      count -= n;
+    }
+    return true;
+  }
+  return Seek(position_ + count);
 }
 
 bool Archive::WriteString(const std::string& value) {
@@ -261,6 +284,15 @@ bool Archive::SetFileMode(unsigned mode) {
   return ::fchmod(::fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
 }
 
+std::string Archive::FlushPending() {
+  if (mode_ != Mode::Store || !file_ || Failed()) return {};
+  if (std::fflush(file_) != 0) {
+    Fail(ArchiveError::WriteFailed, errno ? errno : EIO);
+    return {};
+  }
+  return tempPath_;
+}
+
 bool Archive::Commit() {
   if (mode_ != Mode::Store || !file_ || committed_) return false;
   if (Failed()) return false;
@@ -289,6 +321,25 @@ bool Archive::Commit() {
     ::close(dir);
   }
   return true;
+}
+
+std::string NarrowUtf16(const std::string& units) {
+  std::string out;
+  out.reserve(units.size() / 2);
+  for (size_t i = 0; i + 1 < units.size(); i += 2) {
+    unsigned u = static_cast<uint8_t>(units[i]) | (static_cast<uint8_t>(units[i + 1]) << 8);
+    if (u <= 0xFF) {
+      out.push_back(static_cast<char>(u));
+      continue;
+    }
+    out.push_back('?');
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < units.size()) {
+      unsigned next =
+          static_cast<uint8_t>(units[i + 2]) | (static_cast<uint8_t>(units[i + 3]) << 8);
+      if (next >= 0xDC00 && next <= 0xDFFF) i += 2;
+    }
+  }
+  return out;
 }
 
 std::string DescribeArchiveError(const Archive& ar) {

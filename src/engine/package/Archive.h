@@ -59,6 +59,13 @@ class Archive {
   bool ReadByte(uint8_t& value);
   bool ReadNumber(uint32_t& value);
   bool ReadString(std::string& value);
+  // A string that matters only when it holds at most maxLength characters (a version tag, a
+  // marker): a longer one is passed over unread, `value` is then empty and `longer` set.
+  bool ReadStringAtMost(std::string& value, uint64_t maxLength, bool& longer);
+  // Passes over a string without keeping it.
+  bool SkipString();
+  // Passes over count bytes; EndOfFile when fewer remain.
+  bool Skip(uint64_t count);
   bool WriteNumber(uint32_t value);
   bool WriteString(const std::string& value);
 
@@ -71,6 +78,10 @@ class Archive {
   // Storing: the permission bits the file will have once committed (by default those of
   // the file it replaces, or of a newly created file).
   bool SetFileMode(unsigned mode);
+  // Storing: flushes what was written so far into the new file beside the target and returns
+  // that file's path, so it can be read back before Commit(); empty when the flush failed
+  // (the archive then has WriteFailed).
+  std::string FlushPending();
   // Storing: flushes, syncs and moves the new file over the target. False (with
   // WriteFailed) when anything fails; the target is then untouched.
   bool Commit();
@@ -93,6 +104,10 @@ class Archive {
   uint64_t length_ = 0;
   bool committed_ = false;
 };
+
+// UTF-16 units (2 bytes each, least significant first) to 8-bit characters: U+0000..U+00FF
+// map to their byte, anything else (a surrogate pair counting once) to '?'.
+std::string NarrowUtf16(const std::string& units);
 
 // A short text for the log and for the message that tells the person, e.g.
 // "unexpected end of file" or "No space left on device".

@@ -11,6 +11,8 @@
 
 #include "package/DocumentFile.h"
 #include "package/FileNames.h"
+#include "package/PackageVerify.h"
+#include "package/SRecordCheck.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
 #include "run/AppState.h"
@@ -48,9 +50,11 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Appends one source file to the archive, block by block, and returns the number of bytes
-// copied in `size`. The person is told here when the source cannot be opened or read; a
-// failed write is left in the archive.
-bool CopySource(FrontEnd& ui, Archive& ar, const std::string& source, uint32_t& size) {
+// copied in `size`. An S-record image is checked as it is copied. The person is told here
+// when the source cannot be opened, is too large for a block's 32-bit size, cannot be read
+// or is not a well-formed image; a failed write is left in the archive.
+bool CopySource(FrontEnd& ui, Archive& ar, const std::string& source, bool image,
+                uint32_t& size) {
   size = 0;
   FilePtr in(std::fopen(source.c_str(), "rb"));
   struct stat st {};
@@ -58,28 +62,43 @@ bool CopySource(FrontEnd& ui, Archive& ar, const std::string& source, uint32_t& 
     StandardMessage(ui, "Could not open file " + source);
     return false;
   }
+  // Refused before a byte is copied: a block records 32 bits.
+  if (static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
+    StandardMessage(ui, "Could not read " + source + ": " + std::strerror(EFBIG) + ".");
+    return false;
+  }
+  SRecordChecker checker;
   std::unique_ptr<char[]> block(new char[kCopyBlock]);
   uint64_t copied = 0;
   for (;;) {
     size_t n = std::fread(block.get(), 1, kCopyBlock, in.get());
     if (n > 0 && !ar.Write(block.get(), n)) return false;
+    if (image) checker.Feed(block.get(), n);
     copied += n;
-    if (n < kCopyBlock) break;
+    if (n < kCopyBlock || copied > UINT32_MAX) break;
   }
   int err = std::ferror(in.get()) ? errno : 0;
-  if (err == 0 && copied > UINT32_MAX) err = EFBIG;  // a block records 32 bits
+  if (err == 0 && copied > UINT32_MAX) err = EFBIG;  // it grew while being copied
   if (err != 0) {
     StandardMessage(ui, "Could not read " + source + ": " + std::strerror(err) + ".");
+    return false;
+  }
+  if (image && !checker.Finish().Ok()) {
+    StandardMessage(ui, DescribeSRecordFault(source, checker.Report()));
     return false;
   }
   size = static_cast<uint32_t>(copied);
   return true;
 }
 
-// One piece and the block behind it.
-bool AppendPiece(FrontEnd& ui, Archive& ar, const std::string& source, const char* marker,
-                 uint32_t& size) {
-  return CopySource(ui, ar, source, size) && WriteMarkerBlock(ar, marker, size);
+// One piece and the block behind it; the piece is recorded for the read-back.
+bool AppendPiece(FrontEnd& ui, Archive& ar, const char* what, const std::string& source,
+                 const char* marker, uint32_t& size, std::vector<WrittenPiece>* written) {
+  const uint64_t offset = ar.GetPosition();
+  const bool image = std::strcmp(what, "loader module") == 0 || std::strcmp(what, "firmware") == 0;
+  if (!CopySource(ui, ar, source, image, size) || !WriteMarkerBlock(ar, marker, size)) return false;
+  if (written) written->push_back({what, source, offset, size});
+  return true;
 }
 
 unsigned ExecutableMode() {
@@ -115,9 +134,12 @@ bool RefuseReservedName(FrontEnd& ui, const std::string& title) {
 }
 
 void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
-                            const std::string& documentPath, const std::string& programFile) {
+                            const std::string& documentPath, const std::string& programFile,
+                            std::vector<WrittenPiece>* written) {
   doc.m_nPackageTotal = doc.m_nExeSize = doc.m_nSettingsSize = 0;
   doc.m_nLoadModuleSize = doc.m_nFirmwareSize = 0;
+  doc.m_bLoadModuleBlock = 0;
+  if (written) written->clear();
   if (!doc.m_szSettingsDir.empty()) {
     std::error_code ec;  // a directory gone meanwhile leaves the current one
     std::filesystem::current_path(doc.m_szSettingsDir, ec);
@@ -126,19 +148,25 @@ void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
   doc.m_bPackageValid = 0;
   if (ar.IsLoading()) return;
 
-  if (!AppendPiece(ui, ar, programFile, CZefraDoc::kMarkerExeEnd, doc.m_nExeSize)) return;
-  if (!AppendPiece(ui, ar, doc.m_strSettingsPath, CZefraDoc::kMarkerZspEnd, doc.m_nSettingsSize)) {
+  if (!AppendPiece(ui, ar, "program part", programFile, CZefraDoc::kMarkerExeEnd, doc.m_nExeSize,
+                   written)) {
+    return;
+  }
+  if (!AppendPiece(ui, ar, "settings file", doc.m_strSettingsPath, CZefraDoc::kMarkerZspEnd,
+                   doc.m_nSettingsSize, written)) {
     return;
   }
   // Only the Tessin family sends a loader module; other families carry no module block
   // whatever name the record holds.
-  if (doc.m_nModemFamily == kFamilyTessin &&
-      !AppendPiece(ui, ar, doc.m_strLoadModuleFile, CZefraDoc::kMarkerModuleEnd,
-                   doc.m_nLoadModuleSize)) {
-    return;
+  if (doc.m_nModemFamily == kFamilyTessin) {
+    if (!AppendPiece(ui, ar, "loader module", doc.m_strLoadModuleFile,
+                     CZefraDoc::kMarkerModuleEnd, doc.m_nLoadModuleSize, written)) {
+      return;
+    }
+    doc.m_bLoadModuleBlock = 1;
   }
-  if (!AppendPiece(ui, ar, doc.m_strFirmwareFile, CZefraDoc::kMarkerFirmwareEnd,
-                   doc.m_nFirmwareSize)) {
+  if (!AppendPiece(ui, ar, "firmware", doc.m_strFirmwareFile, CZefraDoc::kMarkerFirmwareEnd,
+                   doc.m_nFirmwareSize, written)) {
     return;
   }
   doc.m_nPackageTotal = PackageSum(doc);
@@ -160,11 +188,28 @@ bool BuildExecutableTo(CZefraDoc& doc, FrontEnd& ui, const std::string& document
     return false;
   }
   ui.SetWaitCursor(true);
-  WriteUpgradeExecutable(doc, ui, ar, documentPath, programFile);
+  std::vector<WrittenPiece> written;
+  WriteUpgradeExecutable(doc, ui, ar, documentPath, programFile, &written);
+  // Called built only once it reads back as the upgrade executable will read it.
+  std::string problem;
+  if (doc.m_bPackageValid) {
+    const std::string pending = ar.FlushPending();
+    if (pending.empty()) {
+      doc.m_bPackageValid = 0;
+    } else {
+      problem = VerifyWrittenPackage(pending, written);
+      if (!problem.empty()) doc.m_bPackageValid = 0;
+    }
+  }
   if (doc.m_bPackageValid && !(ar.SetFileMode(ExecutableMode()) && ar.Commit())) {
     doc.m_bPackageValid = 0;
   }
   ui.SetWaitCursor(false);
+  if (!problem.empty()) {
+    StandardMessage(ui, "The upgrade executable " + FileNameOf(outputPath) +
+                            " does not read back as it was written: " + problem +
+                            ". It was not kept.");
+  }
   if (ar.Failed()) {
     StandardMessage(ui, "Could not write " + ar.GetFilePath() + ": " + DescribeArchiveError(ar) +
                             ".");

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "package/Archive.h"
+#include "package/PackageVerify.h"
 
 namespace zefra {
 
@@ -36,19 +38,24 @@ bool RefuseReservedName(FrontEnd& ui, const std::string& title);
 // Writes the package into a store archive: the program part (programFile, relative names
 // resolve in the settings directory), the settings file at documentPath, the loader module
 // (Tessin only), the firmware, each behind its block, and the trailer. Sources are copied in
-// blocks of 8100 bytes and each block records the bytes actually copied. Sets the five sizes
-// and m_bPackageValid (1 only when every piece was written). A source that cannot be opened
-// or read is told to the person and ends the build; a failed write leaves the archive failed
-// for the caller to report. A load archive only resets the bookkeeping.
+// blocks of 8100 bytes and each block records the bytes actually copied; the loader module
+// and the firmware must be well-formed S-record images. Sets the five sizes, the module
+// block flag and m_bPackageValid (1 only when every piece was written); `written` receives
+// the pieces with their offsets. A source that cannot be opened or read, is larger than a
+// block can record, or is not a well-formed image is told to the person and ends the build;
+// a failed write leaves the archive failed for the caller to report. A load archive only
+// resets the bookkeeping.
 void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
                             const std::string& documentPath,
-                            const std::string& programFile = kBuilderProgramName);
+                            const std::string& programFile = kBuilderProgramName,
+                            std::vector<WrittenPiece>* written = nullptr);
 
 // Steps 5 to 9 of the command for an output path already chosen: m_strExeOutputPath, the
-// reserved-name check, the package written into a new file beside the output, execute bits,
-// and only when complete moved over the output, so neither a source nor an earlier file of
-// that name is ever lost and a failed build leaves nothing under the output name. Reports
-// the outcome in the "Build Executable" box. Returns m_bPackageValid.
+// reserved-name check, the package written into a new file beside the output and read back
+// as an upgrade executable reads it, execute bits, and only when complete and read back
+// whole moved over the output, so neither a source nor an earlier file of that name is ever
+// lost and a failed build leaves nothing under the output name. Reports the outcome in the
+// "Build Executable" box. Returns m_bPackageValid.
 bool BuildExecutableTo(CZefraDoc& doc, FrontEnd& ui, const std::string& documentPath,
                        const std::string& outputPath,
                        const std::string& programFile = kBuilderProgramName);

@@ -143,6 +143,7 @@ void ReadOtherExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
   info.m_nPackageTotal = info.m_nExeSize = info.m_nSettingsSize = 0;
   info.m_nLoadModuleSize = info.m_nFirmwareSize = 0;
   info.m_bPackageValid = 0;
+  info.m_bLoadModuleBlock = 0;
 
   switch (FindPackageStart(ar, info)) {
     case PackageStatus::Ok:
@@ -154,16 +155,16 @@ void ReadOtherExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
   }
 
   info.m_nFormatVersion = 0;
-  std::string tag;
-  if (!ar.ReadString(tag)) return FailArchive(doc, ui, ar);
-  info.m_nFormatVersion = MatchVersionTag(tag);
+  if (!ReadVersionTag(ar, info.m_nFormatVersion)) return FailArchive(doc, ui, ar);
   if (info.m_nFormatVersion == 0) return FailRead(doc, ui, kMsgInvalidZsp, true);
 
-  // The other record is read whole and only its two names are kept.
-  SettingsRecord other;
-  if (!ReadRecordFields(ar, other, info.m_nFormatVersion)) return FailArchive(doc, ui, ar);
-  info.m_strOtherLoadModuleFile = other.m_strLoadModuleFile;
-  info.m_strOtherFirmwareFile = other.m_strFirmwareFile;
+  // Of the other record only its two names are kept.
+  std::string module, firmware;
+  if (!ReadRecordFileNames(ar, info.m_nFormatVersion, module, firmware)) {
+    return FailArchive(doc, ui, ar);
+  }
+  info.m_strOtherLoadModuleFile = module;
+  info.m_strOtherFirmwareFile = firmware;
 
   switch (ReadPackageBlocks(ar, info)) {
     case PackageStatus::Ok:
@@ -186,7 +187,7 @@ std::string DefaultFirmwareOutputName(const CZefraDoc& doc) {
 
 bool ExtractPieces(CZefraDoc& doc, FrontEnd& ui, const std::string& programFile,
                    const std::string& modulePath, const std::string& firmwarePath) {
-  const bool withModule = doc.m_nLoadModuleSize != 0;
+  const bool withModule = doc.m_bLoadModuleBlock != 0;
   PieceReader in;
   if (!in.Open(programFile)) {
     Warn(ui, "Could not open file " + programFile, kCaptionFileOpenError);
@@ -238,7 +239,7 @@ bool ExtractPieces(CZefraDoc& doc, FrontEnd& ui, const std::string& programFile,
 void OnExtractSourceFiles(CZefraDoc& doc, const AppState& app, FrontEnd& ui) {
   if (!app.m_bUpgradeExe) return;
   std::string modulePath;
-  if (doc.m_nLoadModuleSize != 0 &&
+  if (doc.m_bLoadModuleBlock &&
       !ChooseOutput(ui, "Save Module Source File", DefaultModuleOutputName(doc), modulePath)) {
     return;
   }

@@ -28,7 +28,7 @@ std::string DefaultModuleOutputName(const CZefraDoc& doc);
 std::string DefaultFirmwareOutputName(const CZefraDoc& doc);
 
 // Copies the pieces the bookkeeping fields describe out of programFile, byte for byte, line
-// by line under the progress window: the loader module (when m_nLoadModuleSize is not 0) to
+// by line under the progress window: the loader module (when the package has its block) to
 // modulePath, the firmware to firmwarePath. Each output is written into a new file beside
 // it and moved into place only when its piece is complete, so a program file that ends
 // early (told to the person) never leaves a cut-off copy under the output's name. Ends with

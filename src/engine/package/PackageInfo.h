@@ -12,6 +12,9 @@ struct PackageInfo {
   uint32_t m_nFirmwareSize = 0;
   uint32_t m_nPackageTotal = 0;
   int m_bPackageValid = 0;
+  // The package has a loader-module block: read from the blocks found, never guessed from the
+  // module's size (an empty module still has its block).
+  int m_bLoadModuleBlock = 0;
   int m_nFormatVersion = 0;
   std::string m_strOtherLoadModuleFile;
   std::string m_strOtherFirmwareFile;

@@ -22,6 +22,34 @@ int MatchVersionTag(const std::string& tag) {
   return 0;
 }
 
+bool ReadVersionTag(Archive& ar, int& version) {
+  version = 0;
+  std::string tag;
+  bool longer = false;
+  // Every tag has the same length; anything longer can never match and is not read.
+  if (!ar.ReadStringAtMost(tag, CZefraDoc::kVersionTags[0].size(), longer)) return false;
+  if (!longer) version = MatchVersionTag(tag);
+  return true;
+}
+
+bool ReadRecordFileNames(Archive& ar, int version, std::string& loadModule,
+                         std::string& firmware) {
+  for (const RecordField& f : RecordFields()) {
+    if (f.version > version) continue;
+    if (f.IsNumber()) {
+      uint32_t n = 0;
+      if (!ar.ReadNumber(n)) return false;
+    } else if (f.text == &SettingsRecord::m_strLoadModuleFile) {
+      if (!ar.ReadString(loadModule)) return false;
+    } else if (f.text == &SettingsRecord::m_strFirmwareFile) {
+      if (!ar.ReadString(firmware)) return false;
+    } else if (!ar.SkipString()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReadRecordFields(Archive& ar, SettingsRecord& record, int version) {
   for (const RecordField& f : RecordFields()) {
     if (f.version > version) continue;
@@ -94,6 +122,7 @@ SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive&
     info.m_nPackageTotal = info.m_nExeSize = info.m_nSettingsSize = 0;
     info.m_nLoadModuleSize = info.m_nFirmwareSize = 0;
     info.m_bPackageValid = 0;
+    info.m_bLoadModuleBlock = 0;
     doc.m_strSettingsPath = ar.GetFilePath();
     switch (FindPackageStart(ar, doc)) {
       case PackageStatus::Ok:
@@ -108,9 +137,7 @@ SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive&
 
   doc.m_nFormatVersion = 0;
   ApplyReadDefaults(doc);
-  std::string tag;
-  if (!ar.ReadString(tag)) return ArchiveEnded(ui);
-  doc.m_nFormatVersion = MatchVersionTag(tag);
+  if (!ReadVersionTag(ar, doc.m_nFormatVersion)) return ArchiveEnded(ui);
   if (doc.m_nFormatVersion == 0) {
     Refuse(doc, ui, kMsgInvalidZsp);
     return SerializeResult::Invalid;

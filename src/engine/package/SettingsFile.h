@@ -18,9 +18,16 @@ constexpr int kWrittenVersion = 7;
 // The version whose tag this is (exact, case-sensitive), or 0.
 int MatchVersionTag(const std::string& tag);
 
+// Reads the version tag and returns its version, or 0 when it is none of the seven (a string
+// longer than a tag is passed over unread). False when the archive failed.
+bool ReadVersionTag(Archive& ar, int& version);
+
 // The fields behind the tag that a file of this version stores, in file order. No defaults
 // are set here. False when the archive failed; fields read before then hold their values.
 bool ReadRecordFields(Archive& ar, SettingsRecord& record, int version);
+// The same fields, keeping only the two S-record names; the others are passed over unread.
+bool ReadRecordFileNames(Archive& ar, int version, std::string& loadModule,
+                         std::string& firmware);
 // The version 7 tag and all 26 fields.
 bool WriteRecord(Archive& ar, const SettingsRecord& record);
 

@@ -49,8 +49,8 @@ enum class PackageStatus {
 PackageStatus FindPackageStart(Archive& ar, PackageInfo& info);
 
 // Scans on from the end of the settings record for the other blocks and the trailer: fills
-// m_nSettingsSize, m_nLoadModuleSize, m_nFirmwareSize, m_nPackageTotal and m_bPackageValid
-// (cleared again when the sizes do not add up).
+// m_nSettingsSize, m_nLoadModuleSize (and m_bLoadModuleBlock), m_nFirmwareSize,
+// m_nPackageTotal and m_bPackageValid (cleared again when the sizes do not add up).
 PackageStatus ReadPackageBlocks(Archive& ar, PackageInfo& info);
 
 // Where the readers find the pieces, from the first byte of the file.

@@ -8,6 +8,7 @@
 #include "run/AppState.h"
 #include "run/EngineContext.h"
 #include "run/FrontEnd.h"
+#include "run/UpgradeImageCheck.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
 
@@ -54,6 +55,12 @@ void UpgradeRun::OnRunUpgrade() {
     doc.m_bAbortRequested = 0;
     ui.AppendLogLine("ABORTED: Korvo firmware upgrade aborted...");
     if ((m_bExitRequested || ctx_.app.m_bAutoExit) && hooks_.OnClose) hooks_.OnClose();
+    return;
+  }
+
+  // A damaged image is refused before anything is asked or sent.
+  if (!CheckUpgradeImages(doc, ctx_.app, ui)) {
+    EndRun();
     return;
   }
 

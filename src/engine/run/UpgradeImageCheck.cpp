@@ -1,0 +1,52 @@
+#include "run/UpgradeImageCheck.h"
+
+#include <filesystem>
+#include <string>
+
+#include "package/SRecordCheck.h"
+#include "package/UpgradePackage.h"
+#include "package/ZefraDoc.h"
+#include "run/AppState.h"
+#include "run/FrontEnd.h"
+
+namespace zefra {
+
+namespace {
+
+// A settings file names its images relative to its own folder.
+std::string BesideSettings(const CZefraDoc& doc, const std::string& name) {
+  namespace fs = std::filesystem;
+  if (name.empty() || doc.m_szSettingsDir.empty() || fs::path(name).is_absolute()) return name;
+  return (fs::path(doc.m_szSettingsDir) / name).string();
+}
+
+bool CheckOne(const CZefraDoc& doc, const AppState& app, FrontEnd& ui, bool module) {
+  const std::string& name = module ? doc.m_strLoadModuleFile : doc.m_strFirmwareFile;
+  SRecordReport report;
+  ImageCheckStatus status;
+  if (app.m_bUpgradeExe) {
+    const bool tessin = doc.m_nModemFamily == kFamilyTessin;
+    status = module ? CheckSRecordFile(app.m_strProgramFile, report, LoadModuleOffset(doc),
+                                       doc.m_nLoadModuleSize)
+                    : CheckSRecordFile(app.m_strProgramFile, report, FirmwareOffset(doc, tessin),
+                                       doc.m_nFirmwareSize);
+  } else {
+    status = CheckSRecordFile(BesideSettings(doc, name), report);
+  }
+  if (status != ImageCheckStatus::Fault) return true;
+  const std::string fault = DescribeSRecordFault(name, report);
+  ui.AppendLogLine("ERROR: " + fault);
+  ui.AppendLogLine("ABORTED: Firmware upgrade aborted...");
+  StandardMessage(ui, fault + "\nThe " + std::string(module ? "loader module" : "firmware") +
+                          " is not a well-formed S-record image; nothing was sent to the modem.");
+  return false;
+}
+
+}  // namespace
+
+bool CheckUpgradeImages(const CZefraDoc& doc, const AppState& app, FrontEnd& ui) {
+  if (doc.m_nModemFamily == kFamilyTessin && !CheckOne(doc, app, ui, true)) return false;
+  return CheckOne(doc, app, ui, false);
+}
+
+}  // namespace zefra
