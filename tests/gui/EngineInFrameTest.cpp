@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -63,6 +64,35 @@ TEST_F(EngineInFrameTest, ProbingShowsTheNoticeOverADisabledFrameAndReportsNoMod
   EXPECT_EQ(frame.App().m_bDiscoveryDone, 1);
   EXPECT_EQ(ports.opened.size(), 65u);
   EXPECT_EQ(doc().m_bModemsDetected, 0);
+}
+
+// The automatic start follows detection by itself: nobody moves the mouse or presses a key.
+// The modem is found on a telephony line, so no window comes or goes on the way.
+TEST_F(EngineInFrameTest, AutomaticStartFollowsDetectionWithoutInput) {
+  zefra::test::TempDir dir;
+  zefra::test::ZspValues v;
+  v.number = {{"m_nModemFamily", kFamilyVeloma}};
+  v.text = {{"m_strProductName", "Veloma"}, {"m_strFirmwareFile", "fw.s37"}};
+  const std::string settings = dir.Write("veloma.zsp", zefra::test::ZspBytes(7, v));
+  telephony.devices = {zefra::test::FakeTelephony::Line("Korvo Veloma USB", "COM1")};
+  frame.App().m_bAutoStart = frame.App().m_bAutoExit = 1;
+  ASSERT_TRUE(frame.OpenDocumentFile(QString::fromStdString(settings)));
+  boxes.answers = {MsgAnswer::No};  // "Begin ... upgrade?": the run ends and the window closes
+
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (!frame.isVisible()) loop.quit();
+  });
+  check.start(10);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  loop.exec();
+
+  EXPECT_FALSE(frame.isVisible());
+  EXPECT_EQ(frame.App().m_bDiscoveryDone, 1);
+  EXPECT_EQ(frame.App().m_bAutoStart, 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Verify Modem Upgrade");
 }
 
 // Runs `act` on the file dialog once it is up.

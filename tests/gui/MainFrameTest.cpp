@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -74,8 +75,10 @@ TEST_F(FrameTest, ToolbarButtonsAndGapsInOrderWithTipsFromThePrompts) {
   EXPECT_EQ(frame->CommandAction(ID_DETECT_MODEMS)->toolTip(), QStringLiteral("Update Modem List"));
 }
 
-TEST_F(FrameTest, StatusBarHasFivePanesAndTheFrameItsConstants) {
-  EXPECT_EQ(status().PaneIds(), (std::vector<int>{0, 59137, 59138, 59139, 32788}));
+// No CAP, NUM and SCRL panes: they could never show the keyboard's state.
+TEST_F(FrameTest, StatusBarHasTheMessageAndFileTypePanesAndTheFrameItsConstants) {
+  EXPECT_EQ(status().PaneIds(), (std::vector<int>{0, 32788}));
+  EXPECT_EQ(frame->statusBar()->findChildren<QLabel*>().count(), 2);
   EXPECT_EQ(status().PaneText(ID_SEPARATOR), QStringLiteral("Ready"));
   EXPECT_EQ(frame->m_nFamilyTessin, 0);
   EXPECT_EQ(frame->m_nFamilyVeloma, 1);

@@ -101,5 +101,31 @@ TEST_F(OutputTest, BuildCommandRunsTheEngineChecks) {
   EXPECT_EQ(boxes.boxes[0].caption, "User Error");
 }
 
+
+// While the preview is shown no command starts from the main window; the preview is the
+// frame's mode, as in the frame's own preview.
+TEST_F(OutputTest, NoCommandStartsWhileThePreviewIsShown) {
+  EnableCommands();
+  FillLog(doc(), 60);
+  doc().m_bDetectRequested = 0;
+  doc().m_bFilesSelected = 1;  // an Upgrade that did start would ask nothing
+  const int commands[] = {ID_INITIATE_UPGRADE, ID_FILE_NEW,          ID_FILE_OPEN,
+                          ID_FILE_SAVE_AS,     ID_SELECT_UPGRADE_FILES, ID_DETECT_MODEMS,
+                          ID_BUILD_EXECUTABLE, ID_CONFIGURE_AUTO,    ID_CONFIGURE_MANUAL,
+                          ID_FILE_PRINT,       ID_SAVE_UPGRADE_RESULTS, ID_EDIT_COPY,
+                          ID_EXTRACT_FROM_OTHER_EXE};
+  for (int id : commands) ASSERT_TRUE(frame->UpdateCommand(id)) << id;
+  frame->OnCommand(ID_FILE_PRINT_PREVIEW);
+  ASSERT_EQ(doc().m_bPreviewActive, 1);
+
+  for (int id : commands) EXPECT_FALSE(frame->UpdateCommand(id)) << id;
+  frame->OnCommand(ID_INITIATE_UPGRADE);
+  EXPECT_EQ(doc().m_bUpgradeInProgress, 0);
+
+  EndPrintPreview(*frame);
+  CZefraView::PumpWaitingMessages();
+  for (int id : commands) EXPECT_TRUE(frame->UpdateCommand(id)) << id;
+}
+
 }  // namespace
 }  // namespace zefra::gui

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 #include "DialogDriver.h"
 #include "ScriptedMessageBoxes.h"
@@ -202,6 +203,52 @@ TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(doc.m_strSupportPhone, "800");
   EXPECT_EQ(doc.m_bSettingsChanged, 0);
+}
+
+
+// File names are the file system's bytes: shown decoded, stored as they are, so the file that
+// is chosen is the file that is opened. A name in another encoding (from an older system)
+// keeps its bytes too.
+TEST(UpgradeFileNames, ChosenNameIsStoredAsTheFileSystemsBytes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string utf8 = "fw_\xC3\xA9.s37";  // fw_é.s37 as this system writes it
+  const std::string latin1 = "old_\xE9.s37";    // written by a Latin-1 system
+  for (const std::string& name : {utf8, latin1}) {
+    std::ofstream(dir.path().toStdString() + "/" + name) << "S0030000FC\r\n";
+  }
+  struct Case {
+    std::string pick;    // the entry chosen
+    QString shown;       // how the list shows it
+  } cases[] = {{utf8, QString::fromUtf8("fw_\xC3\xA9.s37")},
+               {latin1, QString::fromUtf8("old_\xC3\xA9.s37")}};
+  for (const Case& c : cases) {
+    CFirmwareFileDlg dlg(nullptr, nullptr, false, dir.path());
+    dlg.m_strFirmwareFile = c.pick;
+    QString shown;
+    ASSERT_EQ(ExecDriven(dlg,
+                         [&](QDialog& d) {
+                           shown = Control<QComboBox>(d, "1010")->currentText();
+                           Click(d, "1");
+                         }),
+              QDialog::Accepted);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(dlg.m_strFirmwareFile, c.pick);
+    EXPECT_TRUE(std::ifstream(dir.path().toStdString() + "/" + dlg.m_strFirmwareFile).good());
+  }
+
+  // In upgrade mode the list holds the stored name alone, shown decoded, given back unchanged.
+  CFirmwareFileDlg upgrade(nullptr, nullptr, true, dir.path());
+  upgrade.m_strFirmwareFile = utf8;
+  QString shown;
+  ASSERT_EQ(ExecDriven(upgrade,
+                       [&](QDialog& d) {
+                         shown = Control<QComboBox>(d, "1010")->currentText();
+                         Click(d, "1");
+                       }),
+            QDialog::Accepted);
+  EXPECT_EQ(shown, QString::fromUtf8("fw_\xC3\xA9.s37"));
+  EXPECT_EQ(upgrade.m_strFirmwareFile, utf8);
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(SaveResultsTest, AsksForTheFileAndWritesTheResults) {
   EXPECT_TRUE(d.save);
   EXPECT_EQ(d.title, "Save Upgrade Results");
   EXPECT_EQ(d.defaultExtension, "txt");
-  EXPECT_EQ(d.initialName, "Update");
+  EXPECT_EQ(d.initialName, "Update.txt");
   EXPECT_EQ(d.filter, "Zefra Results (*.txt) | *.txt | All Files (*.*) | *.* ||");
   EXPECT_TRUE(d.confirmOverwrite);
   EXPECT_TRUE(ui.boxes.empty());

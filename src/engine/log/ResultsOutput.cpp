@@ -5,6 +5,7 @@
 
 #include "log/ResultsLogState.h"
 #include "package/FileNames.h"
+#include "package/SettingsFile.h"
 #include "package/ZefraDoc.h"
 #include "run/FileDialog.h"
 #include "run/FrontEnd.h"
@@ -103,19 +104,47 @@ PrintLineRange PrintedLines(const ResultsLogState& log) {
   return r;
 }
 
-void OnSaveResults(CZefraDoc& doc, FrontEnd& ui) {
+namespace {
+
+// Why the results must not go to `path`, or "" when they may: they never replace the
+// program's own file or a settings file.
+std::string WhyNotResultsFile(const std::string& path, const std::vector<std::string>& programFiles) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::string();
+  for (const std::string& program : programFiles) {
+    std::error_code same;
+    if (!program.empty() && fs::equivalent(path, program, same))
+      return "It is the program file itself; choose another name for the results.";
+  }
+  Archive ar(path, Archive::Mode::Load);
+  std::string tag;
+  if (ar.IsOpen() && ar.ReadString(tag) && MatchVersionTag(tag) != 0)
+    return "It is a Zefra settings file; choose another name for the results.";
+  return std::string();
+}
+
+}  // namespace
+
+void OnSaveResults(CZefraDoc& doc, FrontEnd& ui, const std::vector<std::string>& programFiles) {
   doc.m_bLoadFailed = 0;
   FileDialogSpec spec;
   spec.save = true;
   spec.title = "Save Upgrade Results";
   spec.defaultExtension = "txt";
-  spec.initialName = doc.m_szExeBaseName;
+  spec.initialName = doc.m_szExeBaseName + ".txt";
   std::error_code ec;
   spec.directory = std::filesystem::current_path(ec).string();
   spec.filter = "Zefra Results (*.txt) | *.txt | All Files (*.*) | *.* ||";
   spec.confirmOverwrite = true;
   std::string chosen;
   if (!AskForFile(ui, spec, chosen)) return;
+  const std::string refused = WhyNotResultsFile(chosen, programFiles);
+  if (!refused.empty()) {
+    ui.MessageBox("Could not create txt file " + FileNameOf(chosen) + "\n" + refused,
+                  "File Write Error", MsgButtons::Ok, MsgIcon::Exclamation);
+    return;
+  }
   doc.m_strResultsPath = chosen;
   Archive ar(chosen, Archive::Mode::Store);
   if (!ar.IsOpen()) {

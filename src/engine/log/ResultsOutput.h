@@ -1,6 +1,7 @@
 #pragma once
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "package/Archive.h"
 
@@ -52,9 +53,11 @@ struct PrintLineRange {
 };
 PrintLineRange PrintedLines(const ResultsLogState& log);
 
-// The command Save Upgrade Results: the save dialog (initial name m_szExeBaseName), then the
-// results file written into a new file beside the chosen one and moved into place when
-// complete. Failures are told to the person; the log is never changed.
-void OnSaveResults(CZefraDoc& doc, FrontEnd& ui);
+// The command Save Upgrade Results: the save dialog (initial name m_szExeBaseName + ".txt"),
+// then the results file written into a new file beside the chosen one and moved into place
+// when complete. The results never replace a settings file or one of `programFiles` (the
+// program's own file): such a choice is refused with a message. Failures are told to the
+// person; the log is never changed.
+void OnSaveResults(CZefraDoc& doc, FrontEnd& ui, const std::vector<std::string>& programFiles = {});
 
 }  // namespace zefra

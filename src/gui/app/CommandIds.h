@@ -33,9 +33,6 @@ enum CommandId : int {
   ID_HELP = 57670,
   ID_NEXT_PANE = 57680,
   ID_PREV_PANE = 57681,
-  ID_INDICATOR_CAPS = 59137,
-  ID_INDICATOR_NUM = 59138,
-  ID_INDICATOR_SCRL = 59139,
   ID_VIEW_TOOLBAR = 59392,     // also the toolbar's id
   ID_VIEW_STATUS_BAR = 59393,  // also the status bar's id
 };

@@ -111,8 +111,9 @@ const std::vector<Accelerator>& AcceleratorTable() {
 }
 
 const std::vector<int>& StatusBarIndicators() {
-  static const std::vector<int> panes = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
-                                         ID_INDICATOR_SCRL, ID_FILE_TYPE};
+  // No CAP, NUM and SCRL panes: the window systems this runs on tell a program nothing
+  // portable about the lock keys, and an indicator that never lights misleads.
+  static const std::vector<int> panes = {ID_SEPARATOR, ID_FILE_TYPE};
   return panes;
 }
 

@@ -22,6 +22,7 @@
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/OutputCommands.h"
+#include "cmd/DocumentCommands.h"
 #include "cmd/FrameCommands.h"
 #include "app/RecentFileList.h"
 #include "app/ZefraStatusBar.h"
@@ -232,15 +233,17 @@ void CMainFrame::RegisterFrameworkCommands() {
     SetCommandHandler(id, [this, i] {
       if (i >= m_recent.Entries().size()) return;
       const QString path = m_recent.Entries()[i];
+      OfferSaveBeforeOpen();
       if (!OpenDocumentFile(path)) {
         m_recent.Remove(i);
         RebuildRecentFileMenu();
       }
     });
     // Opening another document in the middle of an upgrade would pull the settings from under
-    // the running protocol.
+    // the running protocol; the print preview shows the log of this one.
     SetUpdateHandler(id, [this, i](CCmdUI& ui) {
-      ui.Enable(i < m_recent.Entries().size() && !m_doc.m_bUpgradeInProgress);
+      ui.Enable(i < m_recent.Entries().size() && !m_doc.m_bUpgradeInProgress &&
+                !m_doc.m_bPreviewActive);
     });
   }
   // The fifth pane shows its text while settings are loaded.
@@ -317,16 +320,40 @@ void CMainFrame::OnIdleUpdate() {
 }
 
 void CMainFrame::ScheduleIdleUpdate() {
-  if (!m_bActivity || m_bIdleScheduled) return;
   if (QThread::currentThread()->loopLevel() != 1 || GuiFrontEnd::IsWaiting() ||
       QApplication::activeModalWidget() != nullptr)
     return;
+  // A close request that came while the window was held disabled, now that the operation
+  // has ended and nothing is asked.
+  if (m_bCloseDeferred && isEnabled()) {
+    m_bCloseDeferred = false;
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) close();
+    });
+    return;
+  }
+  if (!m_bActivity || m_bIdleScheduled) return;
   m_bIdleScheduled = true;
   QTimer::singleShot(0, this, [this] {
     m_bIdleScheduled = false;
     m_bActivity = false;
     OnIdleUpdate();
+    // Work the refresh itself made ready (detection done for the automatic start, a run to
+    // post) needs another refresh, whether or not the person touches anything.
+    if (IdleWorkPending()) m_bActivity = true;
   });
+}
+
+bool CMainFrame::IdleWorkPending() const {
+  // Only the toolbar's buttons are refreshed at idle time: without it the automatic start
+  // waits for a menu to open.
+  if (!isVisible() || !m_pToolBar->isVisible()) return false;
+  const bool autoStart = m_app.m_bAutoStart && m_app.m_bDiscoveryDone;
+  const bool runToPost = m_doc.m_bUpgradeInProgress && !m_pView->m_bRunPosted;
+  const bool detection = m_doc.m_bSettingsLoaded && m_doc.m_bDetectRequested &&
+                         !m_doc.m_bUpgradeInProgress && !m_doc.m_bAbortRequested &&
+                         !m_doc.m_bPreviewActive;
+  return autoStart || runToPost || detection;
 }
 
 void CMainFrame::PostRunUpgrade() {
@@ -342,10 +369,20 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // The probing or the progress window holds the window disabled while ports are probed or
+  // files extracted: the close request is remembered and carried out when that has ended,
+  // so that no question sits over that window and the window never goes while the work goes
+  // on. During an upgrade the request is the run's abort question instead.
+  if (!isEnabled() && !m_doc.m_bUpgradeInProgress) {
+    m_bCloseDeferred = true;
+    event->ignore();
+    return;
+  }
   if (m_onClose && !m_onClose()) {
     event->ignore();
     return;
   }
+  m_bCloseDeferred = false;
   event->accept();
 }
 
@@ -363,9 +400,15 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::OnDropFiles(const QStringList& paths) {
-  // Refused while an upgrade runs; otherwise each file is opened in turn, as Open would.
-  if (m_doc.m_bUpgradeInProgress) return;
+  // Refused while an upgrade runs or the preview is shown; otherwise each file is opened in
+  // turn, as Open would, after the save question.
+  if (m_doc.m_bUpgradeInProgress || m_doc.m_bPreviewActive || paths.isEmpty()) return;
+  OfferSaveBeforeOpen();
   for (const QString& path : paths) OpenDocumentFile(path);
+}
+
+void CMainFrame::OfferSaveBeforeOpen() {
+  if (m_pCommands) m_pCommands->Documents().OfferSave("Save current settings?");
 }
 
 void CMainFrame::NewDocument() {

@@ -117,6 +117,9 @@ class CMainFrame : public QMainWindow {
   void RebuildRecentFileMenu();
   void UpdateTitle();
   void ScheduleIdleUpdate();
+  bool IdleWorkPending() const;
+  // Recent and dropped files replace the document as Open does: changed settings first.
+  void OfferSaveBeforeOpen();
 
   std::unique_ptr<SystemMachine> m_pMachine;  // when the frame brings its own
   CZefraDoc m_doc;
@@ -140,6 +143,7 @@ class CMainFrame : public QMainWindow {
   bool m_bInIdle = false;
   bool m_bIdleScheduled = false;
   bool m_bActivity = true;
+  bool m_bCloseDeferred = false;  // a close request waits for the operation to end
   // Last: its handlers refer to everything above and are removed first.
   std::unique_ptr<CFrameCommands> m_pCommands;
 

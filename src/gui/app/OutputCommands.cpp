@@ -9,6 +9,8 @@
 #include "log/ResultsPrinter.h"
 #include "package/BuildExecutable.h"
 #include "package/ExtractSources.h"
+#include "package/FileNames.h"
+#include "run/StartupDecision.h"
 
 namespace zefra::gui {
 
@@ -26,7 +28,15 @@ COutputCommands::COutputCommands(CMainFrame& frame)
 
 COutputCommands::~COutputCommands() { delete m_pPrinter; }
 
-void COutputCommands::OnSaveResults() { zefra::OnSaveResults(m_frame.GetActiveDocument(), m_frame.UI()); }
+void COutputCommands::OnSaveResults() {
+  CZefraDoc& doc = m_frame.GetActiveDocument();
+  // The name proposed is the document's title without its extension, plus ".txt".
+  doc.m_szExeBaseName = FileTitleOf(QFile::encodeName(m_frame.DocumentTitle()).toStdString());
+  // The running program and, in upgrade mode, the file it reads its package from.
+  std::vector<std::string> programFiles = {RealProgramPath(nullptr)};
+  if (m_frame.App().m_bUpgradeExe) programFiles.push_back(m_frame.App().m_strProgramFile);
+  zefra::OnSaveResults(doc, m_frame.UI(), programFiles);
+}
 
 void COutputCommands::OnBuildExecutable() {
   zefra::OnBuildExecutable(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI(),

@@ -5,11 +5,26 @@
 #include "app/MainFrame.h"
 #include "run/StartupDecision.h"
 
+// The resources live in a static library: nothing would pull them into the program otherwise.
+static void InitProgramResources() { Q_INIT_RESOURCE(zefra); }
+
 namespace zefra::gui {
 
 CZefraApp::CZefraApp(int& argc, char** argv) : QApplication(argc, argv) {
   setOrganizationName(QStringLiteral("Korvo"));
   setApplicationName(QStringLiteral("Zefra"));
+  // The desktop entry the window belongs to, and the program's icon for every window and
+  // About.
+  setDesktopFileName(QStringLiteral("zefra"));
+  setWindowIcon(ProgramIcon());
+}
+
+QIcon CZefraApp::ProgramIcon() {
+  InitProgramResources();
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/zefra-%1.png").arg(size), QSize(size, size));
+  return icon;
 }
 
 CZefraApp::~CZefraApp() { m_pMainFrame.reset(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QIcon>
 #include <QSettings>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ class CZefraApp : public QApplication {
   QSettings* Profile() const { return m_pProfile.get(); }
 
   static CZefraApp* Instance();
+  // The program's icon, drawn for the sizes windows and desktops ask for.
+  static QIcon ProgramIcon();
 
  private:
   std::unique_ptr<QSettings> m_pProfile;

@@ -4,15 +4,13 @@
 #include <QLabel>
 
 #include "app/CommandIds.h"
+#include "app/CommandTable.h"
 
 namespace zefra::gui {
 namespace {
 
 QString IndicatorText(int id) {
   switch (id) {
-    case ID_INDICATOR_CAPS: return QStringLiteral("CAP");
-    case ID_INDICATOR_NUM: return QStringLiteral("NUM");
-    case ID_INDICATOR_SCRL: return QStringLiteral("SCRL");
     case ID_FILE_TYPE: return QStringLiteral("FILETYPE");
     default: return QStringLiteral("Ready");
   }
@@ -22,8 +20,7 @@ QString IndicatorText(int id) {
 
 CZefraStatusBar::CZefraStatusBar(QWidget* parent) : QStatusBar(parent) {
   setObjectName(QStringLiteral("StatusBar59393"));
-  for (int id : {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
-                 ID_FILE_TYPE}) {
+  for (int id : StatusBarIndicators()) {
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("Pane%1").arg(id));
     const QString text = IndicatorText(id);
@@ -37,9 +34,7 @@ CZefraStatusBar::CZefraStatusBar(QWidget* parent) : QStatusBar(parent) {
       label->setFixedWidth(fm.horizontalAdvance(text) + 2 * fm.averageCharWidth());
       addPermanentWidget(label);
     }
-    // The keyboard indicators stay dark: the platform offers no portable lock-key state.
-    const bool enabled = id == ID_SEPARATOR || id == ID_FILE_TYPE;
-    m_panes.push_back({id, label, text, enabled});
+    m_panes.push_back({id, label, text, true});
     Show(m_panes.back());
   }
 }

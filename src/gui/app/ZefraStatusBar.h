@@ -7,8 +7,8 @@ class QLabel;
 
 namespace zefra::gui {
 
-// The status bar with its five panes: the message pane (id 0), the keyboard indicators and
-// pane 32788. An indicator shows its text only while enabled; its resource text sets its width.
+// The status bar with its panes: the message pane (id 0) and pane 32788. An indicator shows
+// its text only while enabled; its resource text sets its width.
 // Tips shown while the pointer is over a command cover the message pane for that time only.
 class CZefraStatusBar : public QStatusBar {
   Q_OBJECT

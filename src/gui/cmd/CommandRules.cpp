@@ -15,10 +15,13 @@ CommandFlags FlagsOf(const CZefraDoc& doc, const AppState& app) {
   f.N = doc.m_nLineCount > 0;
   f.S = doc.m_bSettingsChanged != 0;
   f.A = doc.m_bAbortRequested != 0;
+  f.V = doc.m_bPreviewActive != 0;
   return f;
 }
 
-std::optional<bool> RuleEnables(int id, const CommandFlags& f) {
+namespace {
+
+std::optional<bool> StateRule(int id, const CommandFlags& f) {
   switch (id) {
     case ID_APP_ABOUT:
       return !f.P;
@@ -52,6 +55,14 @@ std::optional<bool> RuleEnables(int id, const CommandFlags& f) {
     default:
       return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<bool> RuleEnables(int id, const CommandFlags& f) {
+  const std::optional<bool> enabled = StateRule(id, f);
+  if (enabled && f.V && id != ID_APP_ABOUT && id != ID_FILE_TYPE) return false;
+  return enabled;
 }
 
 }  // namespace zefra::gui

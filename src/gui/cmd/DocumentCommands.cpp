@@ -32,6 +32,28 @@ bool CanCreate(const QString& path) {
   return file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
+// What New changes before the family is chosen: the settings record (the family buttons set
+// the family at once), the document's paths and state, the modem choice and the current
+// directory, which is the settings folder.
+class DocumentBeforeNew {
+ public:
+  explicit DocumentBeforeNew(const CZefraDoc& doc)
+      : m_record(doc), m_state(doc), m_bModemChosen(doc.m_bModemChosen),
+        m_currentDir(QDir::currentPath()) {}
+  void Restore(CZefraDoc& doc) const {
+    static_cast<SettingsRecord&>(doc) = m_record;
+    static_cast<DocumentState&>(doc) = m_state;
+    doc.m_bModemChosen = m_bModemChosen;
+    QDir::setCurrent(m_currentDir);
+  }
+
+ private:
+  SettingsRecord m_record;
+  DocumentState m_state;
+  int m_bModemChosen;
+  QString m_currentDir;
+};
+
 }  // namespace
 
 std::optional<QString> CDocumentCommands::ChooseFile(const FileDialogSpec& spec) {
@@ -66,11 +88,16 @@ void CDocumentCommands::OnFileNew() {
   const auto chosen = ChooseFile({true, "Create New Zefra zsp", "zsp", "zefra", "",
                                   kSettingsFilter, true});
   if (!chosen) return;
+  // Until the family is chosen the open document stays whole: a Cancel puts back what New
+  // touched, so that later commands do not take their files from the new file's folder.
+  const DocumentBeforeNew before(doc);
   doc.m_bModemChosen = 0;
   doc.m_strSettingsPath = ToLocal(*chosen);
+  const bool existed = QFileInfo::exists(*chosen);
   if (!CanCreate(*chosen)) {
     ShowMessageBox(&m_frame, "Could not create zsp file " + FileNameOf(*chosen),
                    "File Write Error", MsgButtons::Ok, MsgIcon::Exclamation);
+    before.Restore(doc);
     return;
   }
 
@@ -79,7 +106,12 @@ void CDocumentCommands::OnFileNew() {
   doc.m_szSettingsDir = ToLocal(QFileInfo(*chosen).absolutePath() + QDir::separator());
 
   CModemTypesDlg types(&m_frame, doc);
-  if (types.exec() != QDialog::Accepted) return;
+  if (types.exec() != QDialog::Accepted) {
+    before.Restore(doc);
+    // The empty file made for the new settings goes again; an existing file was never touched.
+    if (!existed && QFileInfo(*chosen).size() == 0) QFile::remove(*chosen);
+    return;
+  }
   ApplyNewDefaults(doc, doc.m_nModemFamily);
   OnSelectUpgradeFiles();
 

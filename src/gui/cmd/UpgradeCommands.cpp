@@ -1,11 +1,14 @@
 #include "cmd/UpgradeCommands.h"
 
+#include <QFile>
+
 #include "app/CmdUI.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "cmd/CommandRules.h"
 #include "cmd/DocumentCommands.h"
 #include "log/ZefraView.h"
+#include "package/FileNames.h"
 #include "run/ZefraEngine.h"
 #include "ui/MessageBoxes.h"
 
@@ -17,9 +20,8 @@ void CUpgradeCommands::OnInitiateUpgrade() {
   doc.m_bAbortRequested = 0;
   doc.m_bUpgradeInProgress = 1;
 
-  // The default name of the results file.
-  const std::string title = m_frame.DocumentTitle().toLocal8Bit().toStdString();
-  doc.m_szExeBaseName = title.substr(0, title.find(".zsp"));
+  // The default name of the results file: the title without its extension.
+  doc.m_szExeBaseName = FileTitleOf(QFile::encodeName(m_frame.DocumentTitle()).toStdString());
   if (m_frame.App().m_bUpgradeExe) doc.m_bSettingsChanged = 0;
   view.ClearLog();
 
@@ -52,6 +54,11 @@ void CUpgradeCommands::OnUpdateInitiateUpgrade(CCmdUI& cmdUI) {
       m_frame.PostRunUpgrade();
       view.m_bRunPosted = 1;
     }
+    return;
+  }
+  // Nothing starts from the main window while the print preview is shown.
+  if (doc.m_bPreviewActive) {
+    cmdUI.Enable(false);
     return;
   }
   cmdUI.Enable(m_frame.App().m_bCommandsEnabled != 0);

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "ZefraVersion.h"
 #include "dlg/DialogSupport.h"
@@ -18,10 +17,8 @@ const char* const CAboutDlg::kNoticePrefix = "Licensed for the upgrade of modems
 CAboutDlg::CAboutDlg(QWidget* parent, const std::string& brandName) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About"));
   auto* icon = new QLabel(this);
-  const QIcon programIcon = QApplication::windowIcon().isNull()
-                                ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                                : QApplication::windowIcon();
-  icon->setPixmap(programIcon.pixmap(32, 32));
+  icon->setObjectName(QStringLiteral("ProgramIcon"));
+  icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
   auto* notice = new QLineEdit(FromBytes(kNoticePrefix + brandName), this);
   notice->setObjectName(QStringLiteral("1015"));
   notice->setReadOnly(true);

@@ -1,6 +1,8 @@
 #include "dlg/DialogSupport.h"
 
+#include <QByteArray>
 #include <QComboBox>
+#include <QStringDecoder>
 #include <vector>
 
 #include "discovery/ModemSelection.h"
@@ -11,6 +13,30 @@ QString FromBytes(const std::string& s) {
 }
 
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
+
+QString FromFileName(const std::string& name) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+  return utf8.hasError() ? FromBytes(name) : text;
+}
+
+void AddFileName(QComboBox* list, const std::string& name) {
+  list->addItem(FromFileName(name),
+                QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+namespace {
+// What an entry stands for: a file name's bytes, else its text.
+std::string EntryBytes(const QComboBox* list, int index) {
+  const QVariant data = list->itemData(index);
+  if (data.typeId() == QMetaType::QByteArray) return data.toByteArray().toStdString();
+  return ToBytes(list->itemText(index));
+}
+}  // namespace
+
+std::string SelectedFileName(const QComboBox* list) {
+  return list->currentIndex() < 0 ? std::string() : EntryBytes(list, list->currentIndex());
+}
 
 QString FromCrLf(const std::string& s) {
   QString text = FromBytes(s);
@@ -26,7 +52,7 @@ std::string ToCrLf(const QString& s) {
 
 int SelectByPrefix(QComboBox* list, const std::string& text) {
   std::vector<std::string> entries;
-  for (int i = 0; i < list->count(); ++i) entries.push_back(ToBytes(list->itemText(i)));
+  for (int i = 0; i < list->count(); ++i) entries.push_back(EntryBytes(list, i));
   const int index = PreselectedModem(entries, text);
   list->setCurrentIndex(index);
   return index;

@@ -14,6 +14,6 @@ void CFirmwareFileDlg::FillLists() {
   FillList(m_pFirmwareList, QStringLiteral("*"), m_strFirmwareFile);
 }
 
-void CFirmwareFileDlg::ReadLists() { m_strFirmwareFile = SelectedText(m_pFirmwareList); }
+void CFirmwareFileDlg::ReadLists() { m_strFirmwareFile = SelectedFileName(m_pFirmwareList); }
 
 }  // namespace zefra::gui

@@ -1,5 +1,7 @@
 #include "dlg/UpgradeFileDlgBase.h"
 
+#include <fnmatch.h>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -9,21 +11,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QFile>
 #include <algorithm>
+#include <filesystem>
 
 #include "dlg/DialogSupport.h"
 #include "dlg/OptionsDlg.h"
+#include "package/FileNames.h"
 
 namespace zefra::gui {
 
-QStringList OrdinaryFiles(const QString& dir, const QString& pattern) {
-  QDir d(dir);
-  d.setNameFilters({pattern});
-  d.setFilter(QDir::Files | QDir::Hidden);
-  d.setSorting(QDir::Name | QDir::IgnoreCase);
-  QStringList names = d.entryList();
-  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+std::vector<std::string> OrdinaryFiles(const std::string& dir, const std::string& pattern) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const std::string name = it->path().filename().string();
+    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) names.push_back(name);
+  }
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return ToLowerAscii(a) < ToLowerAscii(b);
   });
   return names;
 }
@@ -82,10 +92,13 @@ CUpgradeFileDlgBase::CUpgradeFileDlgBase(QWidget* parent, CZefraDoc* doc, bool u
 void CUpgradeFileDlgBase::FillList(QComboBox* list, const QString& pattern,
                                    const std::string& copy) {
   list->clear();
-  if (m_bUpgradeMode)
-    list->addItem(FromBytes(copy));
-  else
-    list->addItems(OrdinaryFiles(m_strDirectory, pattern));
+  if (m_bUpgradeMode) {
+    AddFileName(list, copy);
+  } else {
+    for (const std::string& name :
+         OrdinaryFiles(QFile::encodeName(m_strDirectory).toStdString(), pattern.toStdString()))
+      AddFileName(list, name);
+  }
   SelectByPrefix(list, copy);
 }
 

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -14,8 +15,9 @@ class CZefraDoc;
 namespace zefra::gui {
 
 // Names of the ordinary files of `dir` matching the wildcard `pattern` ("*.s37", "*"), letter
-// case ignored as the file dialogs of the settings' home system do, sorted the same way.
-QStringList OrdinaryFiles(const QString& dir, const QString& pattern);
+// case ignored as the file dialogs of the settings' home system do, sorted the same way. The
+// names are the file system's bytes.
+std::vector<std::string> OrdinaryFiles(const std::string& dir, const std::string& pattern);
 
 // What the two upgrade-file dialogs share: the firmware list, the AT command sent after the
 // upgrade and the Options button. The caller fills the copies before exec() and reads them

@@ -16,8 +16,8 @@ void CUpgradeFilesDlg::FillLists() {
 }
 
 void CUpgradeFilesDlg::ReadLists() {
-  m_strLoadModuleFile = SelectedText(m_pLoaderList);
-  m_strFirmwareFile = SelectedText(m_pFirmwareList);
+  m_strLoadModuleFile = SelectedFileName(m_pLoaderList);
+  m_strFirmwareFile = SelectedFileName(m_pFirmwareList);
 }
 
 }  // namespace zefra::gui
