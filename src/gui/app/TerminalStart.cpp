@@ -2,11 +2,8 @@
 
 #include <filesystem>
 
+#include "ZefraVersion.h"
 #include "run/StartupDecision.h"
-
-#ifndef ZEFRA_VERSION
-#define ZEFRA_VERSION "unknown"
-#endif
 
 namespace zefra::gui {
 namespace {
@@ -76,7 +73,7 @@ std::optional<int> StartOnTerminal(const std::string& programPath,
       return 0;
     }
     if (arg == "--version") {
-      out << NameOf(programPath) << " " << ZEFRA_VERSION << "\n";
+      out << NameOf(programPath) << " " << kZefraVersion << "\n";
       return 0;
     }
   }
