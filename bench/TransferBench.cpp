@@ -5,7 +5,9 @@
 //  2. a Veloma transfer against its mandated pauses (lines x 10 ms), and the CPU time the
 //     engine's thread spends in the whole Veloma run against the run's wall time;
 //  3. the peak memory of zefra-cli running the whole 1 MB PC Card upgrade (and, for
-//     comparison, of a bare process with only the engine doing the same).
+//     comparison, of a bare process with only the engine doing the same);
+//  4. the PC Card transfer with the serial trace on (ZEFRA_TRACE, --trace) against it off:
+//     no pause between lines, so the trace's cost shows in full.
 // Usage: bench_transfer [pccard image bytes (1048576)] [veloma image bytes (262144)]
 #include <fcntl.h>
 #include <spawn.h>
@@ -41,6 +43,7 @@
 #include "serial/PosixSerialPortFactory.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
+#include "serial/SerialTrace.h"
 
 extern char** environ;
 
@@ -93,6 +96,7 @@ class TimingFactory : public SerialPortFactory {
     return r;
   }
   SteadyClock::time_point firstLine{};
+  void SetTrace(std::shared_ptr<SerialTrace> trace) { real_.SetTrace(std::move(trace)); }
 
  private:
   PosixSerialPortFactory real_;
@@ -146,7 +150,7 @@ struct Transfer {
 };
 
 Transfer RunTransfer(const std::string& family, int code, const std::string& dir,
-                     const std::string& image) {
+                     const std::string& image, const std::string& tracePath = {}) {
   Transfer t;
   sim::ModemOptions o;
   o.family = family;
@@ -158,6 +162,7 @@ Transfer RunTransfer(const std::string& family, int code, const std::string& dir
     return t;
   }
   Engine e(s.PortsSpec(), code, dir);
+  if (!tracePath.empty()) e.ports.SetTrace(SerialTrace::Create(tracePath, nullptr));
   const double cpu0 = ThreadCpuMs();
   const auto t0 = SteadyClock::now();
   t.result = e.Run();
@@ -382,6 +387,25 @@ int main(int argc, char** argv) {
               pcImage.size(), cliMb, code);
   const double mb = PeakMemoryOfChild({self.string(), "--engine-only", s.PortsSpec(), dir}, code);
   std::printf("  the engine alone in a bare process: %.1f MB, result %d\n", mb, code);
+
+  // 4. The serial trace's cost on the fastest transfer, runs taken in turns.
+  std::vector<double> plain, traced;
+  const std::string tracePath = dir + "/trace.txt";
+  for (int i = 0; i < 5; ++i) {
+    const Transfer off = RunTransfer("pccard", kFamilyPcCard, dir, pcImage);
+    const Transfer on = RunTransfer("pccard", kFamilyPcCard, dir, pcImage, tracePath);
+    if (off.result != 0 || on.result != 0) {
+      std::fprintf(stderr, "PC Card run for the trace failed (%d, %d)\n", off.result, on.result);
+      return 1;
+    }
+    plain.push_back(off.transferMs);
+    traced.push_back(on.transferMs);
+  }
+  const double offMs = Median(plain), onMs = Median(traced);
+  std::printf("PC Card transfer with the serial trace: %.1f ms, without: %.1f ms; cost %.1f%% "
+              "(goal < 5%%), trace %.1f MB\n",
+              onMs, offMs, 100.0 * (onMs - offMs) / offMs,
+              std::filesystem::file_size(tracePath) / 1048576.0);
   std::filesystem::remove_all(dir);
   return 0;
 }

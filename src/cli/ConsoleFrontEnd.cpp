@@ -85,6 +85,14 @@ void ConsoleFrontEnd::AppendLogLine(const std::string& line) {
   PumpWaitingMessages();
 }
 
+void ConsoleFrontEnd::AppendPortNotice(const std::string& line) {
+  AppendToLogStorage(doc_, line);
+  ClearProgressLine();
+  err_ << "zefra-cli: " << line << std::endl;
+  if (progressShown_) DrawProgress();
+  PumpWaitingMessages();
+}
+
 void ConsoleFrontEnd::PumpWaitingMessages() {
   if (interrupt_ && interrupt_->Take()) {
     interrupted_ = true;
