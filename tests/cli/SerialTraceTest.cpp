@@ -116,7 +116,7 @@ TEST(SerialTrace, TheEnvironmentTracesAnUpgradeAndAKilledRunKeepsItsTrace) {
             {"m_strFirmwareFile", "fw.s37"},   {"m_strLoadModuleFile", "NOFILEHERE"},
             {"m_strUserAtCommand", ""}};
   const std::string settings = dir.Write("veloma.zsp", ZspBytes(7, v));
-  Child sim({kSim});
+  Child sim({kSim, "--family", "veloma"});
   const std::string dev = sim.ReadLine();
   const std::string trace = dir.File("upgrade-trace.txt");
   const int devNull = ::open("/dev/null", O_RDONLY);
