@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -94,8 +94,7 @@ int64_t NowMs() {
 OpenResult DescribeOpenError(const std::string& name, const std::string& device, int err,
                              const std::string& holder, bool justAppeared,
                              const std::string& groupName) {
-  (void)name;
-  OpenResult r;
+  OpenResult r;  // the device names the port: it is what the person can look for
   switch (err) {
     case ENOENT:
     case ENODEV:
@@ -182,7 +181,8 @@ OpenResult PosixSerialPort::Open(const std::string& name, const std::string& dev
     const int err = errno;
     struct stat st {};
     const bool haveStat = ::stat(device.c_str(), &st) == 0;
-    if (haveStat && !S_ISCHR(st.st_mode)) return DescribeOpenError(name, device, ENOTTY, "", false, "");
+    if (haveStat && !S_ISCHR(st.st_mode))  // a file: not worth a permission remedy
+      return DescribeOpenError(name, device, ENOTTY, "", false, "");
     // Membership of the group helps only where the group may read and write.
     const bool groupMay = haveStat && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     return DescribeOpenError(name, device, err, err == EBUSY ? FindDeviceHolder(device) : "",
