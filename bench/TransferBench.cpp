@@ -44,6 +44,7 @@
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
 #include "serial/SerialTrace.h"
+#include "serial/TracedSerialPort.h"
 
 extern char** environ;
 
@@ -142,6 +143,39 @@ struct Engine {
     return r;
   }
 };
+
+// A port that takes every byte at once: what is left of a traced write is the trace's work.
+class SinkPort : public SerialPort {
+ public:
+  const std::string& Name() const override { return name_; }
+  bool SetupComm(uint32_t, uint32_t) override { return true; }
+  bool SetCommState(const LineConfig&) override { return true; }
+  bool GetCommState(LineConfig&) override { return true; }
+  bool SetCommTimeouts(const CommTimeouts&) override { return true; }
+  uint32_t WriteFile(const char*, uint32_t cb) override { return cb; }
+  uint32_t ReadFile(char*, uint32_t) override { return 0; }
+  uint32_t ClearCommError() override { return 0; }
+  bool CloseHandle() override { return true; }
+
+ private:
+  std::string name_ = "COM1";
+};
+
+// Nanoseconds the trace adds to one image line written (and one empty read after it).
+double TraceCostPerLineNs(const std::string& image, const std::string& tracePath) {
+  TracedSerialPort port(std::make_shared<SinkPort>(), SerialTrace::Create(tracePath, nullptr));
+  size_t lines = 0;
+  char buf[80];
+  const auto t0 = SteadyClock::now();
+  for (size_t at = 0; at < image.size(); ++lines) {
+    const size_t lf = image.find('\n', at);
+    const size_t end = lf == std::string::npos ? image.size() : lf + 1;
+    port.WriteFile(image.data() + at, static_cast<uint32_t>(end - at));
+    port.ReadFile(buf, sizeof buf);
+    at = end;
+  }
+  return Ms(SteadyClock::now() - t0) * 1e6 / static_cast<double>(lines);
+}
 
 struct Transfer {
   int result = 1;
@@ -406,6 +440,15 @@ int main(int argc, char** argv) {
               "(goal < 5%%), trace %.1f MB\n",
               onMs, offMs, 100.0 * (onMs - offMs) / offMs,
               std::filesystem::file_size(tracePath) / 1048576.0);
+  // The same cost without the noise of two processes sharing the machine: the trace's own
+  // work a line, against a line of the untraced transfer.
+  std::vector<double> perLine;
+  for (int i = 0; i < 5; ++i) perLine.push_back(TraceCostPerLineNs(pcImage, tracePath));
+  const double lineNs = offMs * 1e6 / static_cast<double>(
+                                          std::count(pcImage.begin(), pcImage.end(), '\n'));
+  std::printf("  the trace's own work: %.0f ns a line against %.0f ns a line of the untraced "
+              "transfer: %.1f%%\n",
+              Median(perLine), lineNs, 100.0 * Median(perLine) / lineNs);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -134,6 +134,8 @@ TEST(SerialTrace, TheEnvironmentTracesAnUpgradeAndAKilledRunKeepsItsTrace) {
   cli.Signal(SIGKILL);
   cli.Wait();
   text = TempDir::Read(trace);
+  // The trace of a run that did not end ends in zero bytes (the rest of its mapping).
+  text.erase(text.find_last_not_of('\0') + 1);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');  // no line cut in half
   const auto lines = Lines(text);

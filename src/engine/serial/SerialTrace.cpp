@@ -1,8 +1,10 @@
 #include "serial/SerialTrace.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -32,26 +34,31 @@ void WriteAll(int fd, const char* data, size_t n) {
   }
 }
 
+constexpr size_t kMapStep = size_t(1) << 20;
+
 }  // namespace
 
 void AppendEscaped(std::string& out, const char* data, size_t n) {
   static const char kHex[] = "0123456789abcdef";
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
+  auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '\\'; };
+  for (size_t i = 0; i < n;) {
+    // Runs of plain text (an S-record line is one) go in at once.
+    size_t run = i;
+    while (run < n && plain(static_cast<unsigned char>(data[run]))) ++run;
+    out.append(data + i, run - i);
+    if (run == n) break;
+    const unsigned char c = static_cast<unsigned char>(data[run]);
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (c >= 0x20 && c < 0x7f) {
-          out += static_cast<char>(c);
-        } else {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        }
+      default: {
+        const char hex[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        out.append(hex, 4);
+      }
     }
+    i = run + 1;
   }
 }
 
@@ -69,7 +76,7 @@ std::string DescribeLineConfig(const LineConfig& dcb) {
 }
 
 std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
     return nullptr;
@@ -84,16 +91,53 @@ std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::s
                            std::to_string(::getpid()) + "), started " + started +
                            "\n# TIME PORT > sent | < received | event; bytes as text, "
                            "\\r \\n \\t \\\\ and \\xNN escaped\n";
-  WriteAll(fd, head.data(), head.size());
+  trace->Append(head.data(), head.size());
   return trace;
 }
 
 SerialTrace::SerialTrace(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
   line_.reserve(512);
+  Grow(kMapStep);  // without a mapping (a file system that has none) lines are written
 }
 
 SerialTrace::~SerialTrace() {
-  if (fd_ >= 0) ::close(fd_);
+  if (map_) {
+    ::munmap(map_, mapped_);
+    if (::ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
+      // The trace stays readable; only zero bytes follow it.
+    }
+  }
+  ::close(fd_);
+}
+
+bool SerialTrace::Grow(size_t atLeast) {
+  size_t size = mapped_ ? mapped_ : kMapStep;
+  while (size < atLeast) size += std::max(kMapStep, std::min(size, kMapStep * 16));
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  void* m = map_ ? ::mremap(map_, mapped_, size, MREMAP_MAYMOVE)
+                 : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (m == MAP_FAILED) {
+    // Back to a file of just the trace, written a line at a time from here on.
+    if (map_) ::munmap(map_, mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+    if (::ftruncate(fd_, static_cast<off_t>(used_)) == 0)
+      ::lseek(fd_, static_cast<off_t>(used_), SEEK_SET);
+    return false;
+  }
+  map_ = static_cast<char*>(m);
+  mapped_ = size;
+  return true;
+}
+
+void SerialTrace::Append(const char* data, size_t n) {
+  if (map_ && (used_ + n <= mapped_ || Grow(used_ + n))) {
+    std::memcpy(map_ + used_, data, n);
+    used_ += n;
+    return;
+  }
+  WriteAll(fd_, data, n);
+  used_ += n;
 }
 
 void SerialTrace::BeginLine(const std::string& port) {
@@ -119,7 +163,7 @@ void SerialTrace::BeginLine(const std::string& port) {
 
 void SerialTrace::EndLine() {
   line_ += '\n';
-  WriteAll(fd_, line_.data(), line_.size());
+  Append(line_.data(), line_.size());
 }
 
 void SerialTrace::Note(const std::string& port, const std::string& text) {

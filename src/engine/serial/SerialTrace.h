@@ -16,7 +16,10 @@ namespace zefra {
 // with local wall time to the millisecond, the port, then ">" for bytes sent, "<" for bytes
 // received (one line a write or read), or what happened to the port. Printable bytes stand as
 // they are; backslash, CR, LF, TAB and every other byte are escaped (\\ \r \n \t \xNN).
-// Each line reaches the file with one write as it happens, so a crash keeps what came before.
+// Lines go into a shared mapping of the file as they happen: a crash (even SIGKILL) keeps
+// what came before, without a system call a line (a write() a line would cost a fast
+// transfer a third of its speed). The file is cut to its length when the trace ends; a run
+// that crashed leaves zero bytes after the last line.
 class SerialTrace {
  public:
   // Creates (or empties) the file at path. Null, with the reason in *error, when it cannot.
@@ -37,9 +40,14 @@ class SerialTrace {
   SerialTrace(std::string path, int fd);
   void BeginLine(const std::string& port);
   void EndLine();
+  void Append(const char* data, size_t n);
+  bool Grow(size_t atLeast);
 
   std::string path_;
   int fd_;
+  char* map_ = nullptr;  // the file's mapping; null: write() each line instead
+  size_t mapped_ = 0;    // its length (the file's length while it is traced)
+  size_t used_ = 0;      // bytes of trace in it
   std::string line_;
   time_t second_ = -1;  // the second whose "HH:MM:SS" is in stamp_
   char stamp_[16] = {};
