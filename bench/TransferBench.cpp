@@ -5,7 +5,9 @@
 //  2. a Veloma transfer against its mandated pauses (lines x 10 ms), and the CPU time the
 //     engine's thread spends in the whole Veloma run against the run's wall time;
 //  3. the peak memory of zefra-cli running the whole 1 MB PC Card upgrade (and, for
-//     comparison, of a bare process with only the engine doing the same).
+//     comparison, of a bare process with only the engine doing the same);
+//  4. the PC Card transfer with the serial trace on (ZEFRA_TRACE, --trace) against it off:
+//     no pause between lines, so the trace's cost shows in full.
 // Usage: bench_transfer [pccard image bytes (1048576)] [veloma image bytes (262144)]
 #include <fcntl.h>
 #include <spawn.h>
@@ -41,6 +43,8 @@
 #include "serial/PosixSerialPortFactory.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
+#include "serial/SerialTrace.h"
+#include "serial/TracedSerialPort.h"
 
 extern char** environ;
 
@@ -93,6 +97,7 @@ class TimingFactory : public SerialPortFactory {
     return r;
   }
   SteadyClock::time_point firstLine{};
+  void SetTrace(std::shared_ptr<SerialTrace> trace) { real_.SetTrace(std::move(trace)); }
 
  private:
   PosixSerialPortFactory real_;
@@ -139,6 +144,39 @@ struct Engine {
   }
 };
 
+// A port that takes every byte at once: what is left of a traced write is the trace's work.
+class SinkPort : public SerialPort {
+ public:
+  const std::string& Name() const override { return name_; }
+  bool SetupComm(uint32_t, uint32_t) override { return true; }
+  bool SetCommState(const LineConfig&) override { return true; }
+  bool GetCommState(LineConfig&) override { return true; }
+  bool SetCommTimeouts(const CommTimeouts&) override { return true; }
+  uint32_t WriteFile(const char*, uint32_t cb) override { return cb; }
+  uint32_t ReadFile(char*, uint32_t) override { return 0; }
+  uint32_t ClearCommError() override { return 0; }
+  bool CloseHandle() override { return true; }
+
+ private:
+  std::string name_ = "COM1";
+};
+
+// Nanoseconds the trace adds to one image line written (and one empty read after it).
+double TraceCostPerLineNs(const std::string& image, const std::string& tracePath) {
+  TracedSerialPort port(std::make_shared<SinkPort>(), SerialTrace::Create(tracePath, nullptr));
+  size_t lines = 0;
+  char buf[80];
+  const auto t0 = SteadyClock::now();
+  for (size_t at = 0; at < image.size(); ++lines) {
+    const size_t lf = image.find('\n', at);
+    const size_t end = lf == std::string::npos ? image.size() : lf + 1;
+    port.WriteFile(image.data() + at, static_cast<uint32_t>(end - at));
+    port.ReadFile(buf, sizeof buf);
+    at = end;
+  }
+  return Ms(SteadyClock::now() - t0) * 1e6 / static_cast<double>(lines);
+}
+
 struct Transfer {
   int result = 1;
   double transferMs = 0, wallMs = 0, cpuMs = 0;
@@ -146,7 +184,7 @@ struct Transfer {
 };
 
 Transfer RunTransfer(const std::string& family, int code, const std::string& dir,
-                     const std::string& image) {
+                     const std::string& image, const std::string& tracePath = {}) {
   Transfer t;
   sim::ModemOptions o;
   o.family = family;
@@ -158,6 +196,7 @@ Transfer RunTransfer(const std::string& family, int code, const std::string& dir
     return t;
   }
   Engine e(s.PortsSpec(), code, dir);
+  if (!tracePath.empty()) e.ports.SetTrace(SerialTrace::Create(tracePath, nullptr));
   const double cpu0 = ThreadCpuMs();
   const auto t0 = SteadyClock::now();
   t.result = e.Run();
@@ -382,6 +421,34 @@ int main(int argc, char** argv) {
               pcImage.size(), cliMb, code);
   const double mb = PeakMemoryOfChild({self.string(), "--engine-only", s.PortsSpec(), dir}, code);
   std::printf("  the engine alone in a bare process: %.1f MB, result %d\n", mb, code);
+
+  // 4. The serial trace's cost on the fastest transfer, runs taken in turns.
+  std::vector<double> plain, traced;
+  const std::string tracePath = dir + "/trace.txt";
+  for (int i = 0; i < 5; ++i) {
+    const Transfer off = RunTransfer("pccard", kFamilyPcCard, dir, pcImage);
+    const Transfer on = RunTransfer("pccard", kFamilyPcCard, dir, pcImage, tracePath);
+    if (off.result != 0 || on.result != 0) {
+      std::fprintf(stderr, "PC Card run for the trace failed (%d, %d)\n", off.result, on.result);
+      return 1;
+    }
+    plain.push_back(off.transferMs);
+    traced.push_back(on.transferMs);
+  }
+  const double offMs = Median(plain), onMs = Median(traced);
+  std::printf("PC Card transfer with the serial trace: %.1f ms, without: %.1f ms; cost %.1f%% "
+              "(goal < 5%%), trace %.1f MB\n",
+              onMs, offMs, 100.0 * (onMs - offMs) / offMs,
+              std::filesystem::file_size(tracePath) / 1048576.0);
+  // The same cost without the noise of two processes sharing the machine: the trace's own
+  // work a line, against a line of the untraced transfer.
+  std::vector<double> perLine;
+  for (int i = 0; i < 5; ++i) perLine.push_back(TraceCostPerLineNs(pcImage, tracePath));
+  const double lineNs = offMs * 1e6 / static_cast<double>(
+                                          std::count(pcImage.begin(), pcImage.end(), '\n'));
+  std::printf("  the trace's own work: %.0f ns a line against %.0f ns a line of the untraced "
+              "transfer: %.1f%%\n",
+              Median(perLine), lineNs, 100.0 * Median(perLine) / lineNs);
   std::filesystem::remove_all(dir);
   return 0;
 }

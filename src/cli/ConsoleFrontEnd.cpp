@@ -95,6 +95,14 @@ void ConsoleFrontEnd::AppendLogLine(const std::string& line) {
   PumpWaitingMessages();
 }
 
+void ConsoleFrontEnd::AppendPortNotice(const std::string& line) {
+  AppendToLogStorage(doc_, line);
+  ClearProgressLine();
+  err_ << "zefra-cli: " << line << std::endl;
+  if (progressShown_) DrawProgress();
+  PumpWaitingMessages();
+}
+
 void ConsoleFrontEnd::PumpWaitingMessages() {
   if (inInterrupt_ || !interrupt_ || !interrupt_->Take()) return;
   interrupted_ = true;

@@ -57,6 +57,8 @@ class ConsoleFrontEnd : public FrontEnd {
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
   void AppendLogLine(const std::string& line) override;
+  // Kept in the log, and told on the error stream as "zefra-cli: LINE".
+  void AppendPortNotice(const std::string& line) override;
   void ShowStatusText(const std::string& text) override { statusText_ = text; }
   void UpdateStatusLine() override {}
   void PumpWaitingMessages() override;

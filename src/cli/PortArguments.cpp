@@ -4,21 +4,26 @@
 
 namespace zefra::cli {
 
-int ResolvePortArgument(PortMap& map, const std::string& argument) {
-  if (const int n = PortMap::ParsePortName(argument)) return n;
-  if (argument.empty() || argument[0] != '/') return 0;
-  return map.Assign(argument);
+int ResolvePortArgument(PortMap& map, const std::string& argument, std::string& problem) {
+  if (PortMap::LooksLikePortName(argument)) {
+    problem = PortMap::PortNameProblem(argument);
+    return problem.empty() ? PortMap::ParsePortName(argument) : 0;
+  }
+  if (argument.empty() || argument[0] != '/') {
+    problem = "--port wants COMn or a device path, not \"" + argument + "\"";
+    return 0;
+  }
+  const int n = map.Assign(argument);
+  if (n == 0) problem = argument + ": no COM number is free for it (COM1 to COM65 are taken)";
+  return n;
 }
 
 bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& arguments,
-                          std::vector<int>& numbers, std::string& bad) {
+                          std::vector<int>& numbers, std::string& problem) {
   numbers.clear();
   for (const std::string& a : arguments) {
-    const int n = ResolvePortArgument(map, a);
-    if (n <= 0) {
-      bad = a;
-      return false;
-    }
+    const int n = ResolvePortArgument(map, a, problem);
+    if (n <= 0) return false;
     numbers.push_back(n);
   }
   return true;

@@ -9,19 +9,12 @@
 #include "FileKind.h"
 #include "Latin1.h"
 #include "PortArguments.h"
-#include "discovery/LineDiscovery.h"
-#include "discovery/ModemDetection.h"
-#include "discovery/PortProber.h"
-#include "discovery/SystemTelephony.h"
 #include "package/DocumentFile.h"
 #include "package/ZefraDoc.h"
-#include "protocols/ModemValidator.h"
 #include "run/AppState.h"
-#include "run/Clock.h"
 #include "run/EngineContext.h"
-#include "serial/PortMap.h"
-#include "serial/PosixSerialPortFactory.h"
-#include "serial/SerialLink.h"
+#include "run/SystemMachine.h"
+#include "run/ZefraEngine.h"
 
 namespace zefra::cli {
 namespace {
@@ -29,16 +22,20 @@ namespace {
 struct ProbeArgs {
   std::string settings;
   std::vector<std::string> ports;
+  std::string trace;
 };
 
 int RunProbe(const ProbeArgs& args) {
-  std::vector<std::string> problems;
-  PortMap map = PortMap::FromSystem(&problems);
-  for (const auto& p : problems) TellError(p);
+  SystemMachine machine(args.trace.empty() ? SystemMachine::TracePathFromEnvironment()
+                                           : args.trace);
+  if (!args.trace.empty() && !machine.traceError.empty()) {
+    std::cerr << "zefra-cli: --trace " << machine.traceError << std::endl;
+    return kExitFailed;
+  }
   std::vector<int> numbers;
-  std::string bad;
-  if (!ResolvePortArguments(map, args.ports, numbers, bad)) {
-    TellError("--port wants COMn or a device path, not \"" + bad + "\"");
+  std::string problem;
+  if (!ResolvePortArguments(machine.ports.Map(), args.ports, numbers, problem)) {
+    std::cerr << "zefra-cli: " << problem << std::endl;
     return kExitUsage;
   }
 
@@ -50,24 +47,17 @@ int RunProbe(const ProbeArgs& args) {
     app.m_bUpgradeExe = LooksLikeUpgradeExecutable(args.settings) ? 1 : 0;
     if (OpenDocumentFile(doc, app, ui, args.settings) != DocFileResult::Ok) return kExitFailed;
   }
-  SystemClock clock;
-  PosixSerialPortFactory ports(map);
-  std::unique_ptr<Telephony> telephony = MakeSystemTelephony(ports.Map());
-  EngineContext ctx{doc, app, ui, clock, ports, *telephony};
-  LineDiscovery lines(ctx);
-  SerialLink link(ctx, &lines);
-  ModemValidator validator(ctx, link);
-  PortProber prober(ctx, link, validator);
-  bool found = false;
-  if (numbers.empty()) {
-    // The program's own detection: the modem lines of the system, else COM1 to COM65.
-    doc.m_bDetectRequested = 1;
-    DetectModems(ctx, lines, prober);
-    found = doc.m_bModemsDetected != 0;
-  } else {
-    found = prober.ProbeModemPorts(numbers);
-  }
-  if (!found) return kExitFailed;
+  EngineContext ctx{doc, app, ui, machine.clock, machine.ports, *machine.telephony};
+  ZefraEngine engine(ctx);
+  // The program's own detection: without ports the modem lines of the system, else COM1 to
+  // COM65; with ports just those.
+  doc.m_bDetectRequested = 1;
+  doc.m_bModemsDetected = 0;
+  if (numbers.empty())
+    engine.DetectModems();
+  else
+    engine.DetectModemsOnPorts(numbers);
+  if (!doc.m_bModemsDetected) return kExitFailed;
   for (int k = 0; k < doc.m_nPortCount && k < kMaxPorts; ++k)
     std::cout << TerminalText(doc.m_astrLineNames[k]) << "\n";
   return kExitOk;
@@ -87,6 +77,9 @@ Registrar reg{{"probe", [](CLI::App& app) {
                  app.add_option("--port", args->ports,
                                 "port to probe, COMn or a device path (repeatable; default: "
                                 "the system's modem lines, else COM1 to COM65)");
+                 app.add_option("--trace", args->trace,
+                                "write every byte sent and received, with the port events, "
+                                "to this file (as ZEFRA_TRACE does)");
                  return [args]() { return RunProbe(*args); };
                }}};
 

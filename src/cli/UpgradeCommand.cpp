@@ -26,6 +26,7 @@ namespace {
 struct Options {
   std::string file;
   std::vector<std::string> ports;
+  std::string trace;
   bool yes = false;
   bool allRack = false;
   bool singleRack = false;
@@ -114,11 +115,15 @@ int Upgrade(const Options& o) {
     return kExitUsage;
   }
 
-  SystemMachine machine;
+  SystemMachine machine(o.trace.empty() ? SystemMachine::TracePathFromEnvironment() : o.trace);
+  if (!o.trace.empty() && !machine.traceError.empty()) {
+    std::cerr << "zefra-cli: --trace " << machine.traceError << std::endl;
+    return kExitFailed;
+  }
   std::vector<int> portNumbers;
-  std::string bad;
-  if (!ResolvePortArguments(machine.ports.Map(), o.ports, portNumbers, bad)) {
-    Usage("--port " + bad + ": neither a COMn name nor a device path");
+  std::string problem;
+  if (!ResolvePortArguments(machine.ports.Map(), o.ports, portNumbers, problem)) {
+    std::cerr << "zefra-cli: " << problem << std::endl;
     return kExitUsage;
   }
 
@@ -182,6 +187,8 @@ int Upgrade(const Options& o) {
   else
     engine.DetectModemsOnPorts(portNumbers);
   if (interrupted) return kExitInterrupted;
+  // "No modems found" has been told; the run would only tell it again.
+  if (!doc.m_bModemsDetected) return kExitFailed;
 
   if (!InitiateUpgrade(doc, app, ui, path)) return kExitFailed;
   engine.Run().OnRunUpgrade();
@@ -204,6 +211,9 @@ Registrar reg{{"upgrade", [](CLI::App& app) {
                  app.add_option("--port", o->ports,
                                 "probe only this port (COMn or a device path); repeatable, the "
                                 "modem on the first one is upgraded");
+                 app.add_option("--trace", o->trace,
+                                "write every byte sent and received, with the port events, "
+                                "to this file (as ZEFRA_TRACE does)");
                  app.add_flag("--yes", o->yes, "answer Yes to every question");
                  auto* all = app.add_flag("--all-rack", o->allRack,
                                           "Calvent rack: upgrade all rack modems");

@@ -1,7 +1,13 @@
 // zefra-cli ports and probe, end to end: the programs as built, modems from zefra-modem-sim.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -25,25 +31,67 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(PortsCommand, ListsTheMapOneEntryALineInNumberOrder) {
+// A pseudo-terminal whose device the test holds open (on both sides: the slave side is
+// what a program holding the port looks like).
+struct HeldPty {
+  int master = -1, slave = -1;
+  std::string device;
+  HeldPty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    device = ptsname(master);
+    slave = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+  }
+  ~HeldPty() {
+    ::close(slave);
+    ::close(master);
+  }
+};
+
+TEST(PortsCommand, ShowsEachPortsDeviceAccessAndHolderAsTableAndJson) {
   TempDir dir;
   std::filesystem::create_directories(dir.File("Korvo"));
-  dir.Write("Korvo/zefra-ports", "COM3 /dev/ttyACM5\nCOM2 /dev/ignored\n");
-  RunResult r = RunProgram({kCli, "ports"}, {{"ZEFRA_PORTS", "COM7=/dev/pts/9,COM2=/dev/ttyUSB0,COMX=/dev/x"},
-                                             {"XDG_CONFIG_HOME", dir.path()}});
+  dir.Write("Korvo/zefra-ports", "COM3 /dev/zefra-no-such-port\nCOM2 /dev/ignored\n");
+  HeldPty held;
+  const std::string plain = dir.Write("plain-file", "");  // present, held by nobody
+  const std::map<std::string, std::string> env{
+      {"ZEFRA_PORTS", "COM7=" + held.device + ",COM2=" + plain + ",COMX=/dev/x"},
+      {"XDG_CONFIG_HOME", dir.path()}};
+  RunResult r = RunProgram({kCli, "ports"}, env);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = Lines(r.out);
-  std::vector<int> numbers;
-  for (const auto& l : lines) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(l, m, std::regex("COM([0-9]+) (/.+)"))) << l;
-    numbers.push_back(std::stoi(m[1]));
-  }
-  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-  for (const char* expected : {"COM2 /dev/ttyUSB0", "COM3 /dev/ttyACM5", "COM7 /dev/pts/9"})
-    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
-  EXPECT_EQ(std::find(lines.begin(), lines.end(), "COM2 /dev/ignored"), lines.end());
-  EXPECT_EQ(r.err, "zefra-cli: ZEFRA_PORTS: cannot read \"COMX=/dev/x\"\n");
+  ASSERT_GE(lines.size(), 4u) << r.out;
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("PORT +DEVICE +ACCESS +HOLDER +USB")))
+      << lines[0];
+  std::map<std::string, std::string> byPort;
+  for (size_t i = 1; i < lines.size(); ++i) byPort[lines[i].substr(0, lines[i].find(' '))] = lines[i];
+  const std::string holder = "test_cli \\(pid " + std::to_string(getpid()) + "\\)";
+  EXPECT_TRUE(std::regex_match(byPort["COM2"], std::regex("COM2 +" + plain + " +yes +- +-")))
+      << byPort["COM2"];
+  EXPECT_TRUE(std::regex_match(byPort["COM3"],
+                               std::regex("COM3 +/dev/zefra-no-such-port +missing +- +-")))
+      << byPort["COM3"];
+  EXPECT_TRUE(std::regex_match(byPort["COM7"], std::regex("COM7 +" + held.device + " +yes +" +
+                                                          holder + " +-")))
+      << byPort["COM7"];
+  EXPECT_EQ(r.err, "zefra-cli: ZEFRA_PORTS: \"COMX=/dev/x\" left out: COMX: not a port name "
+                   "(COM1 to COM65)\n");
+
+  r = RunProgram({kCli, "ports", "--json"}, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json all = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(all.is_array());
+  std::map<std::string, nlohmann::json> json;
+  for (const auto& p : all) json[p["port"]] = p;
+  EXPECT_EQ(json["COM3"],
+            nlohmann::json::parse(R"({"port":"COM3","device":"/dev/zefra-no-such-port",
+                "present":false,"access":false,"reason":"No such file or directory",
+                "holder":null,"usb":null})"));
+  EXPECT_EQ(json["COM7"]["access"], true);
+  EXPECT_EQ(json["COM7"]["reason"], nullptr);
+  EXPECT_EQ(json["COM7"]["holder"]["name"], "test_cli");
+  EXPECT_EQ(json["COM7"]["holder"]["pid"], getpid());
 }
 
 struct ProbeCommand : ::testing::Test {
@@ -110,6 +158,44 @@ TEST_F(ProbeCommand, NoAnswerExitsOneAndBadInputIsRefused) {
   r = RunProgram({kCli, "probe", "--settings", bogus, "--port", dev});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Zefra: "), std::string::npos) << r.err;
+}
+
+// A port that cannot be used is named once with its reason.
+TEST_F(ProbeCommand, APortThatCannotBeUsedIsNamedWithItsReason) {
+  const std::string none = "Zefra: No modems found on system, Check power and cables\n";
+  struct Case {
+    std::string port;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"/dev/ttyNOPE", 1, "zefra-cli: /dev/ttyNOPE: No such file or directory\n" + none},
+      {"COM99", 2, "zefra-cli: COM99: out of range (COM1 to COM65)\n"},
+      {"/etc/passwd", 1, "zefra-cli: /etc/passwd: not a serial device\n" + none},
+      {"COM9", 1, "zefra-cli: COM9: no device is known for it\n" + none},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunProgram({kCli, "probe", "--port", c.port},
+                             {{"ZEFRA_PORTS", ""}, {"XDG_CONFIG_HOME", dir.path()}});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.port;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err) << c.port;
+  }
+}
+
+// Malformed ZEFRA_PORTS entries are refused by name; the good ones still work.
+TEST_F(ProbeCommand, MalformedPortEntriesAreNamedAndTheGoodOnesUsed) {
+  Child sim({kSim, "--echo"});
+  const std::string dev = sim.ReadLine();
+  ASSERT_EQ(dev.rfind("/dev/pts/", 0), 0u) << dev;
+  RunResult r = RunProgram({kCli, "probe", "--port", "COM4"},
+                           {{"ZEFRA_PORTS", "COM1=/dev/pts/9;COM2=/dev/pts/8,COM99=,COM4=" + dev},
+                            {"XDG_CONFIG_HOME", dir.path()}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Unknown Modem on COM4\n");
+  EXPECT_EQ(r.err,
+            "zefra-cli: ZEFRA_PORTS: \"COM1=/dev/pts/9;COM2=/dev/pts/8\" left out: more than one "
+            "entry; separate them with commas\n"
+            "zefra-cli: ZEFRA_PORTS: \"COM99=\" left out: COM99: out of range (COM1 to COM65)\n");
 }
 
 TEST(ModemSimProgram, PrintsItsPortsAndEndsWhenEveryModemHungUp) {

@@ -215,5 +215,17 @@ TEST_F(UpgradeCommand, AFailedUpgradeIsToldOnce) {
   EXPECT_EQ(r.err.find("\n\n"), std::string::npos) << r.err;
 }
 
+// A port that cannot be used is named once with its reason, and the modems found so are none:
+// said once, and the run that would only say it again is not started.
+TEST_F(UpgradeCommand, APortThatDoesNotExistIsNamedOnceAndNoModemsToldOnce) {
+  RunResult r = RunProgram({kCli, "upgrade", settings, "--port", "/dev/ttyNOPE", "--yes"}, {},
+                           noTerminal.fd);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "zefra-cli: /dev/ttyNOPE: No such file or directory\n"
+            "Zefra: No modems found on system, Check power and cables\n");
+  EXPECT_EQ(r.out.find("ABORTED"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace zefra::test

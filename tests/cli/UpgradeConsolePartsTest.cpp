@@ -88,19 +88,27 @@ TEST(PortArgumentsTest, ComNamesStandAndDevicePathsTakeTheirNumber) {
   struct Case {
     std::string argument;
     int number;
+    std::string problem;
   };
   const Case cases[] = {
-      {"COM5", 5},           // a name needs no device to be probed
-      {"com12", 12},
-      {"/dev/ttyUSB0", 3},   // mapped already
-      {"/dev/pts/9", 2},     // the lowest free number, for this run
-      {"/dev/pts/9", 2},     // and the same again
-      {"/dev/pts/10", 4},
-      {"ttyUSB0", 0},        // neither a name nor a path
-      {"COM0", 0},
-      {"", 0},
+      {"COM5", 5, ""},           // a name needs no device to be probed
+      {"com12", 12, ""},
+      {"COM65", 65, ""},
+      {"/dev/ttyUSB0", 3, ""},   // mapped already
+      {"/dev/pts/9", 2, ""},     // the lowest free number, for this run
+      {"/dev/pts/9", 2, ""},     // and the same again
+      {"/dev/pts/10", 4, ""},
+      {"COM99", 0, "COM99: out of range (COM1 to COM65)"},
+      {"COM66", 0, "COM66: out of range (COM1 to COM65)"},
+      {"ttyUSB0", 0, "--port wants COMn or a device path, not \"ttyUSB0\""},
+      {"COM0", 0, "--port wants COMn or a device path, not \"COM0\""},
+      {"", 0, "--port wants COMn or a device path, not \"\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ResolvePortArgument(map, c.argument), c.number) << c.argument;
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_EQ(ResolvePortArgument(map, c.argument, problem), c.number) << c.argument;
+    EXPECT_EQ(problem, c.problem) << c.argument;
+  }
   EXPECT_EQ(map.DeviceOf("COM2"), "/dev/pts/9");
 
   std::vector<int> numbers;
@@ -108,7 +116,7 @@ TEST(PortArgumentsTest, ComNamesStandAndDevicePathsTakeTheirNumber) {
   EXPECT_TRUE(ResolvePortArguments(map, {"/dev/pts/10", "COM1"}, numbers, bad));
   EXPECT_EQ(numbers, (std::vector<int>{4, 1}));
   EXPECT_FALSE(ResolvePortArguments(map, {"COM1", "modem"}, numbers, bad));
-  EXPECT_EQ(bad, "modem");
+  EXPECT_EQ(bad, "--port wants COMn or a device path, not \"modem\"");
 }
 
 }  // namespace

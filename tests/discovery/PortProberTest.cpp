@@ -130,5 +130,30 @@ TEST_F(PortProberTest, ATestAnswerWhileProbingIsStillShown) {
   EXPECT_EQ(h.doc.m_astrLineNames[0], "Unknown Modem on COM3");
 }
 
+// A port that exists but cannot be used is told once in the results log, its remedy the first
+// time only; a port without a device is passed over quietly unless the person named it.
+TEST_F(PortProberTest, PortsThatCannotBeUsedAreToldOnceWithTheirRemedy) {
+  const std::string access = "using it needs membership of its group dialout";
+  const std::string mm = "ModemManager probes newly plugged modems and holds them";
+  h.ports.Fail("COM1", OpenFailure::Locked, "/dev/ttyS0: Permission denied", -1, false, access);
+  h.ports.Fail("COM2", OpenFailure::Locked, "/dev/ttyS1: Permission denied", -1, false, access);
+  h.ports.Fail("COM3", OpenFailure::NotPresent, "/dev/ttyUSB0: No such file or directory");
+  h.ports.Fail("COM4", OpenFailure::Locked, "/dev/ttyACM0: in use by ModemManager (pid 812)", -1,
+               false, mm);
+  Modem("COM5", true, true);
+  EXPECT_TRUE(prober.ProbeModemPorts());
+  EXPECT_EQ(h.ui.logLines, (std::vector<std::string>{
+                               "/dev/ttyS0: Permission denied; " + access,
+                               "/dev/ttyS1: Permission denied",
+                               "/dev/ttyACM0: in use by ModemManager (pid 812); " + mm,
+                           }));
+  // The same detection probing again tells nothing twice; a named port without its device is
+  // told.
+  h.ui.logLines.clear();
+  EXPECT_FALSE(prober.ProbeModemPorts({1, 3, 4}));
+  EXPECT_EQ(h.ui.logLines, (std::vector<std::string>{"/dev/ttyUSB0: No such file or directory"}));
+  EXPECT_TRUE(h.ui.boxes.empty());
+}
+
 }  // namespace
 }  // namespace zefra::test

@@ -138,9 +138,16 @@ std::shared_ptr<FakeSerialPort> FakeSerialPortFactory::Get(const std::string& na
   return it == ports_.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> FakeSerialPortFactory::TakeProblems() {
+  std::vector<std::string> taken;
+  taken.swap(problems);
+  return taken;
+}
+
 void FakeSerialPortFactory::Fail(const std::string& name, OpenFailure reason,
-                                 const std::string& detail, int times, bool retrySoon) {
-  failures_[name] = Failure{reason, detail, times, retrySoon};
+                                 const std::string& detail, int times, bool retrySoon,
+                                 const std::string& remedy) {
+  failures_[name] = Failure{reason, detail, times, retrySoon, remedy};
 }
 
 OpenResult FakeSerialPortFactory::Open(const std::string& name) {
@@ -152,6 +159,7 @@ OpenResult FakeSerialPortFactory::Open(const std::string& name) {
     r.failure = f->second.reason;
     r.detail = f->second.detail;
     r.retrySoon = f->second.retrySoon;
+    r.remedy = f->second.remedy;
     return r;
   }
   auto p = Get(name);

@@ -124,11 +124,13 @@ class FakeSerialPortFactory : public SerialPortFactory {
   // The next opens of name fail with reason and detail (after `times` such failures, or
   // forever when times < 0, the port opens again if one was added).
   void Fail(const std::string& name, OpenFailure reason, const std::string& detail = "",
-            int times = -1, bool retrySoon = false);
+            int times = -1, bool retrySoon = false, const std::string& remedy = "");
 
-  std::vector<std::string> opened;  // every name asked for, in order
+  std::vector<std::string> opened;    // every name asked for, in order
+  std::vector<std::string> problems;  // handed out, once, by TakeProblems
 
   OpenResult Open(const std::string& name) override;
+  std::vector<std::string> TakeProblems() override;
 
  private:
   struct Failure {
@@ -136,6 +138,7 @@ class FakeSerialPortFactory : public SerialPortFactory {
     std::string detail;
     int times;
     bool retrySoon;
+    std::string remedy;
   };
   FakeClock& clock_;
   std::map<std::string, std::shared_ptr<FakeSerialPort>> ports_;

@@ -128,5 +128,26 @@ TEST_F(ZefraEngineTest, OneRackModemRunsThroughTheProtocolsWithTheRunsFlag) {
   EXPECT_EQ(doc.m_bPortOpen, 0);
 }
 
+// The port set-up's own problems (a ZEFRA_PORTS entry left out) are told when a detection
+// runs, and every detection tells a port that cannot be used afresh.
+TEST_F(ZefraEngineTest, EachDetectionTellsThePortProblemsOnce) {
+  ports.problems = {"ZEFRA_PORTS: \"COM99=\" left out: COM99: out of range (COM1 to COM65)"};
+  ports.Fail("COM2", OpenFailure::Locked, "/dev/ttyS1: Permission denied", -1, false, "remedy");
+  Modem("COM1");
+  engine.DetectModemsOnPorts({1, 2});
+  EXPECT_EQ(ui.logLines,
+            (Strings{"ZEFRA_PORTS: \"COM99=\" left out: COM99: out of range (COM1 to COM65)",
+                     "/dev/ttyS1: Permission denied; remedy"}));
+  // Nothing to detect: nothing told.
+  ui.logLines.clear();
+  engine.DetectModems();
+  EXPECT_TRUE(ui.logLines.empty());
+  // A new detection tells the port again, remedy and all.
+  doc.m_bDetectRequested = 1;
+  doc.m_bModemsDetected = 0;
+  engine.DetectModemsOnPorts({2, 1});
+  EXPECT_EQ(ui.logLines, Strings{"/dev/ttyS1: Permission denied; remedy"});
+}
+
 }  // namespace
 }  // namespace zefra::test

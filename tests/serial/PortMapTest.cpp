@@ -39,10 +39,11 @@ TEST(PortMap, EarlierSourcesKeepTheirNumbersAndDevicesFillTheGaps) {
   dir.Write("ports", "# modems on the bench\nCOM2 /dev/ttyUSB7\nCOM3 /dev/ttyUSB3\n"
                      "COM4\nbogus line here\n");
   PortMap map;
+  using R = PortMap::Refusal;
   EXPECT_EQ(map.AddFromSpec(" COM1=/dev/pts/3 , COM2=/dev/ttyUSB0,LPT1=/dev/x"),
-            std::vector<std::string>{"LPT1=/dev/x"});
+            (std::vector<R>{{"LPT1=/dev/x", "LPT1: not a port name (COM1 to COM65)"}}));
   EXPECT_EQ(map.AddFromFile((dir.path / "ports").string()),
-            (std::vector<std::string>{"COM4", "bogus line here"}));
+            (std::vector<R>{{"COM4", "not COMn DEVICE"}, {"bogus line here", "more than COMn DEVICE"}}));
   map.AddDevices({"/dev/ttyACM0", "/dev/ttyUSB3", "/dev/ttyS0"});
   EXPECT_EQ(map.Entries(), (std::map<int, std::string>{{1, "/dev/pts/3"},
                                                        {2, "/dev/ttyUSB0"},
@@ -55,6 +56,28 @@ TEST(PortMap, EarlierSourcesKeepTheirNumbersAndDevicesFillTheGaps) {
   EXPECT_EQ(map.Assign("/dev/pts/9"), 6);
   EXPECT_EQ(map.Assign("/dev/pts/9"), 6);
   EXPECT_TRUE(map.AddFromFile((dir.path / "missing").string()).empty());
+}
+
+// Entries that cannot be right are left out with the reason, and the good ones stay.
+TEST(PortMap, MalformedEntriesAreRefusedAndTheGoodOnesKept) {
+  PortMap map;
+  using R = PortMap::Refusal;
+  EXPECT_EQ(map.AddFromSpec("COM1=/dev/pts/9;COM2=/dev/pts/8,COM99=,COM3=/dev/pts/4,COM66=/dev/x,"
+                            "COM5=,COM6=pts/2,COM7"),
+            (std::vector<R>{
+                {"COM1=/dev/pts/9;COM2=/dev/pts/8",
+                 "more than one entry; separate them with commas"},
+                {"COM99=", "COM99: out of range (COM1 to COM65)"},
+                {"COM66=/dev/x", "COM66: out of range (COM1 to COM65)"},
+                {"COM5=", "COM5 names no device"},
+                {"COM6=pts/2", "pts/2 is not a device path (/dev/...)"},
+                {"COM7", "not COMn=DEVICE"},
+            }));
+  EXPECT_EQ(map.Entries(), (std::map<int, std::string>{{3, "/dev/pts/4"}}));
+  EXPECT_EQ(DescribeRefusal("ZEFRA_PORTS", {"COM99=", "COM99: out of range (COM1 to COM65)"}),
+            "ZEFRA_PORTS: \"COM99=\" left out: COM99: out of range (COM1 to COM65)");
+  EXPECT_EQ(PortMap::ParsePortName("COM66"), 0);
+  EXPECT_EQ(PortMap::PortNameProblem("COM65"), "");
 }
 
 TEST(PortMap, FindsUsbModemsThenUartsWithHardware) {

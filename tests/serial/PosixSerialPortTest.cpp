@@ -139,8 +139,7 @@ TEST(PosixSerialPort, ASecondOpenIsRefusedAsLockedAndTheHolderIsNamedWhenKnown) 
   OpenResult second;
   EXPECT_FALSE(OpenOn(pty, &second));
   EXPECT_EQ(second.failure, OpenFailure::Locked);
-  EXPECT_EQ(second.detail.rfind("COM2 (" + pty.slave + ") is in use by", 0), 0u)
-      << second.detail;
+  EXPECT_EQ(second.detail.rfind(pty.slave + ": in use by", 0), 0u) << second.detail;
   // After a close the device opens again, exclusive flag and lock gone.
   EXPECT_TRUE(first->CloseHandle());
   EXPECT_TRUE(OpenOn(pty));
@@ -149,9 +148,13 @@ TEST(PosixSerialPort, ASecondOpenIsRefusedAsLockedAndTheHolderIsNamedWhenKnown) 
 TEST(PosixSerialPort, AMissingDeviceIsNotPresentAndANonTerminalIsRefused) {
   OpenResult r = PosixSerialPort::Open("COM9", "/dev/zefra-no-such-device");
   EXPECT_EQ(r.failure, OpenFailure::NotPresent);
+  EXPECT_EQ(r.detail, "/dev/zefra-no-such-device: No such file or directory");
   r = PosixSerialPort::Open("COM9", "/dev/null");
   EXPECT_EQ(r.failure, OpenFailure::Other);
-  EXPECT_EQ(r.detail, "COM9 (/dev/null) is not a serial device");
+  EXPECT_EQ(r.detail, "/dev/null: not a serial device");
+  r = PosixSerialPort::Open("COM9", "/etc/passwd");  // a file, whoever may open it
+  EXPECT_EQ(r.failure, OpenFailure::Other);
+  EXPECT_EQ(r.detail, "/etc/passwd: not a serial device");
 }
 
 TEST(PosixSerialPort, AHangUpMakesThePortLost) {
@@ -205,26 +208,29 @@ TEST(PosixSerialPortFactory, OpensThroughTheMapAndAnUnmappedNameIsNotPresent) {
 }
 
 TEST(DescribeOpenError, MapsTheSystemsReasons) {
+  const std::string kGroupRemedy =
+      "using it needs membership of its group dialout (sudo usermod -aG dialout $USER), then "
+      "log in again";
+  const std::string kMmRemedy =
+      "ModemManager probes newly plugged modems and holds them: stop it for the upgrade (sudo "
+      "systemctl stop ModemManager), or keep it away from the modem with the udev tag "
+      "ID_MM_DEVICE_IGNORE (Zefra installs such a rule for Korvo modems)";
   struct Case {
     int err;
     OpenFailure failure;
     const char* detail;
+    std::string remedy;
     bool retry;
   } cases[] = {
-      {ENOENT, OpenFailure::NotPresent, "COM3 (/dev/ttyACM0) does not exist", false},
-      {ENODEV, OpenFailure::NotPresent, "COM3 (/dev/ttyACM0) does not exist", false},
-      {EBUSY, OpenFailure::Locked, "COM3 (/dev/ttyACM0) is in use by ModemManager (pid 812)",
+      {ENOENT, OpenFailure::NotPresent, "/dev/ttyACM0: No such file or directory", "", false},
+      {ENODEV, OpenFailure::NotPresent, "/dev/ttyACM0: No such device", "", false},
+      {EBUSY, OpenFailure::Locked, "/dev/ttyACM0: in use by ModemManager (pid 812)", kMmRemedy,
        false},
-      {EACCES, OpenFailure::Locked,
-       "COM3 (/dev/ttyACM0): permission denied; the user needs read and write access "
-       "(group dialout)",
-       true},
-      {EPERM, OpenFailure::Locked,
-       "COM3 (/dev/ttyACM0): permission denied; the user needs read and write access "
-       "(group dialout)",
-       true},
-      {ENOMEM, OpenFailure::NoMemory, nullptr, false},
-      {EIO, OpenFailure::Other, nullptr, false},
+      {EACCES, OpenFailure::Locked, "/dev/ttyACM0: Permission denied", kGroupRemedy, true},
+      {EPERM, OpenFailure::Locked, "/dev/ttyACM0: Permission denied", kGroupRemedy, true},
+      {ENOTTY, OpenFailure::Other, "/dev/ttyACM0: not a serial device", "", false},
+      {ENOMEM, OpenFailure::NoMemory, nullptr, "", false},
+      {EIO, OpenFailure::Other, nullptr, "", false},
   };
   for (const auto& c : cases) {
     OpenResult r = DescribeOpenError("COM3", "/dev/ttyACM0", c.err, "ModemManager (pid 812)",
@@ -233,12 +239,18 @@ TEST(DescribeOpenError, MapsTheSystemsReasons) {
     if (c.detail) {
       EXPECT_EQ(r.detail, c.detail);
     }
+    EXPECT_EQ(r.remedy, c.remedy) << c.err;
     EXPECT_EQ(r.retrySoon, c.retry) << c.err;
   }
+  // Another holder has no remedy of ours; a device whose group gives no access, no group.
+  OpenResult other = DescribeOpenError("COM3", "/dev/ttyACM0", EBUSY, "minicom (pid 9)", false, "");
+  EXPECT_EQ(other.detail, "/dev/ttyACM0: in use by minicom (pid 9)");
+  EXPECT_EQ(other.remedy, "");
   EXPECT_EQ(DescribeOpenError("COM3", "/dev/ttyACM0", EBUSY, "", false, "").detail,
-            "COM3 (/dev/ttyACM0) is in use by another program");
-  EXPECT_FALSE(
-      DescribeOpenError("COM3", "/dev/ttyACM0", EACCES, "", false, "dialout").retrySoon);
+            "/dev/ttyACM0: in use by another program");
+  OpenResult denied = DescribeOpenError("COM3", "/dev/ttyACM0", EACCES, "", false, "");
+  EXPECT_EQ(denied.remedy, "the user needs read and write access to it (ask the administrator)");
+  EXPECT_FALSE(denied.retrySoon);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ TEST_F(SimTest, ASecondOpenOfTheSamePortIsRefusedAsLocked) {
   EXPECT_EQ(second.ui.BoxTexts(),
             std::vector<std::string>{"Selected comport is locked by another application"});
   ASSERT_EQ(second.ui.logLines.size(), 2u);
-  EXPECT_EQ(second.ui.logLines[1].rfind("COM1 (" + sim.Modem(0).DevicePath() + ") is in use", 0),
-            0u);
+  EXPECT_EQ(second.ui.logLines[1].rfind(sim.Modem(0).DevicePath() + ": in use by", 0), 0u)
+      << second.ui.logLines[1];
   EXPECT_EQ(second.doc.m_bPortOpen, 0);
 
   // Closed, the port opens again, as often as the host likes.

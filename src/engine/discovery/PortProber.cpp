@@ -24,7 +24,11 @@ PortProber::PortProber(EngineContext& ctx, SerialLink& link, ModemValidator& val
 bool PortProber::ProbeModemPorts() {
   std::vector<int> all;
   for (int n = kFirstProbedPort; n <= kLastProbedPort; ++n) all.push_back(n);
-  return ProbeModemPorts(all);
+  return Probe(all, false);
+}
+
+bool PortProber::ProbeModemPorts(const std::vector<int>& portNumbers) {
+  return Probe(portNumbers, true);
 }
 
 bool PortProber::ModemAnswers() {
@@ -35,7 +39,7 @@ bool PortProber::ModemAnswers() {
   return link_.WaitForResponse(1, &ok, kAnswerTimeoutMs) == 0;
 }
 
-bool PortProber::ProbeModemPorts(const std::vector<int>& portNumbers) {
+bool PortProber::Probe(const std::vector<int>& portNumbers, bool named) {
   CZefraDoc& doc = ctx_.doc;
   const bool notice = ctx_.ui.ProbingNoticeCreate();  // probing goes on without it
   link_.m_bProbing = 1;
@@ -47,7 +51,10 @@ bool PortProber::ProbeModemPorts(const std::vector<int>& portNumbers) {
     if (k >= kMaxPorts) break;
     const std::string name = "COM" + std::to_string(n);
     OpenResult opened = ctx_.ports.Open(name);
-    if (!opened.port) continue;
+    if (!opened.port) {
+      if (named || opened.failure != OpenFailure::NotPresent) link_.Notices().Tell(opened);
+      continue;
+    }
     PortHandle port = opened.port;
     if (!port->SetupComm(kQueueSize, kQueueSize) || !port->SetCommState(probe) ||
         !port->SetCommTimeouts(ProbeTimeouts())) {

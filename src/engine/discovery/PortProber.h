@@ -19,9 +19,12 @@ class PortProber {
   PortProber(EngineContext& ctx, SerialLink& link, ModemValidator& validator);
 
   // Probes COM1 to COM65 under the probing notice. True when at least one modem answered.
-  // Leaves no port open; sets the application's m_bDiscoveryDone.
+  // Leaves no port open; sets the application's m_bDiscoveryDone. A port that exists but
+  // cannot be used is told once with its reason (the link's notices); ports that answer
+  // nothing, or have no device, are passed over quietly.
   bool ProbeModemPorts();
-  // The same over the given COM numbers only, in the order given.
+  // The same over the ports the person named, in the order given; for these a missing
+  // device is told too.
   bool ProbeModemPorts(const std::vector<int>& portNumbers);
 
   // Identifies the modem on the port open now and stores its label at nIndex.
@@ -29,6 +32,7 @@ class PortProber {
 
  private:
   bool ModemAnswers();
+  bool Probe(const std::vector<int>& portNumbers, bool named);
 
   EngineContext& ctx_;
   SerialLink& link_;

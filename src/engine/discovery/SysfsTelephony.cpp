@@ -1,29 +1,27 @@
 #include "discovery/SysfsTelephony.h"
 
 #include <algorithm>
-#include <fstream>
+#include <map>
 #include <system_error>
 #include <tuple>
+
+#include "discovery/UsbSerialInfo.h"
 
 namespace zefra {
 namespace fs = std::filesystem;
 namespace {
 
-// The first line of a sysfs attribute, without surrounding blanks; empty when unreadable.
-std::string ReadAttribute(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  if (!in || !std::getline(in, line)) return {};
-  const char* blanks = " \t\r\n";
-  const size_t first = line.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
-}
+std::string ReadAttribute(const fs::path& file) { return ReadSysfsAttribute(file); }
 
-// The communications class with the abstract-control-model subclass: what cdc_acm serves.
-bool IsCdcAcmInterface(const fs::path& interface) {
-  return ReadAttribute(interface / "bInterfaceClass") == "02" &&
-         ReadAttribute(interface / "bInterfaceSubClass") == "02";
+// The communications class with the abstract-control-model subclass (what cdc_acm serves)
+// and an AT command set (protocols 1 to 6: V.250, PCCA-101, GSM, 3G, CDMA). Boards that use
+// the class as a plain serial line (many microcontroller boards) give protocol 0: no modem.
+bool IsCdcAcmModemInterface(const fs::path& interface) {
+  if (ReadAttribute(interface / "bInterfaceClass") != "02" ||
+      ReadAttribute(interface / "bInterfaceSubClass") != "02")
+    return false;
+  const std::string protocol = ReadAttribute(interface / "bInterfaceProtocol");
+  return protocol.size() == 2 && protocol[0] == '0' && protocol[1] >= '1' && protocol[1] <= '6';
 }
 
 // ttyACM10 sorts after ttyACM2.
@@ -46,7 +44,7 @@ std::vector<UsbModem> FindUsbModems(const fs::path& sysfsRoot) {
     if (name.rfind("ttyACM", 0) != 0) continue;
     // device -> the USB interface; its parent is the USB device with the descriptors.
     const fs::path interface = fs::canonical(entry.path() / "device", ec);
-    if (ec || !IsCdcAcmInterface(interface)) {
+    if (ec || !IsCdcAcmModemInterface(interface)) {
       ec.clear();
       continue;
     }
@@ -70,9 +68,13 @@ SysfsTelephony::SysfsTelephony(PortNameOf portNameOf, fs::path sysfsRoot)
     : portNameOf_(std::move(portNameOf)), root_(std::move(sysfsRoot)) {}
 
 int32_t SysfsTelephony::LoadDevices(std::vector<LineDevice>& devices) {
+  std::map<std::string, int> seen;  // label -> modems with it so far
   for (const UsbModem& modem : FindUsbModems(root_)) {
     LineDevice line;
     line.name = UsbModemLabel(modem);
+    // Identical modems: the later ones carry their device name, so that the label chosen
+    // is the modem opened.
+    if (seen[line.name]++ > 0) line.name += (line.name.empty() ? "" : " ") + modem.ttyName;
     line.hasName = !line.name.empty();
     line.portName = portNameOf_ ? portNameOf_(modem.devicePath) : std::string();
     devices.push_back(std::move(line));

@@ -8,10 +8,11 @@
 
 namespace zefra {
 
-// The Linux telephony service: the USB modems of the CDC-ACM class that sysfs shows are the
-// line devices, in the order of their tty names (ttyACM0, ttyACM1, ...). A line is named
-// "manufacturer product" from the USB device's descriptors, and its port name is the COMn
-// that the port map gives its device (/dev/ttyACMn).
+// The Linux telephony service: the USB modems of the CDC-ACM class that speak AT commands
+// (interface protocol 1 to 6) are the line devices, in the order of their tty names (ttyACM0,
+// ttyACM1, ...). A line is named "manufacturer product" from the USB device's descriptors,
+// with the tty name appended when an earlier line has the same name, and its port name is
+// the COMn that the port map gives its device (/dev/ttyACMn).
 class SysfsTelephony : public DeviceListTelephony {
  public:
   // Device path -> "COMn", or empty when the map has no COMn for it.
@@ -37,7 +38,8 @@ struct UsbModem {
   std::string manufacturer;  // USB descriptor strings; empty when the device gives none
   std::string product;
 };
-// The CDC-ACM modems below sysfsRoot, in tty-name order (ttyACM2 before ttyACM10).
+// The CDC-ACM modems (AT command interfaces) below sysfsRoot, in tty-name order (ttyACM2
+// before ttyACM10).
 std::vector<UsbModem> FindUsbModems(const std::filesystem::path& sysfsRoot);
 // "manufacturer product", or the one of them the device gives; empty when it gives neither.
 std::string UsbModemLabel(const UsbModem& modem);

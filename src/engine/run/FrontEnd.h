@@ -40,6 +40,9 @@ class FrontEnd {
 
   // The results log: store the line in the document's log, show it, dispatch pending events.
   virtual void AppendLogLine(const std::string& line) = 0;
+  // Why a port cannot be used, for the person to act on ("/dev/ttyUSB0: Permission denied;
+  // ..."): a line of the results log; a console prints it with its errors instead.
+  virtual void AppendPortNotice(const std::string& line) { AppendLogLine(line); }
   virtual void ShowStatusText(const std::string& text) = 0;
   virtual void UpdateStatusLine() = 0;
 

@@ -1,8 +1,36 @@
 #include "run/SystemMachine.h"
 
+#include <cstdlib>
+#include <vector>
+
 #include "discovery/SystemTelephony.h"
+#include "serial/SerialTrace.h"
 
 namespace zefra {
+
+namespace {
+
+PosixSerialPortFactory SystemPorts() {
+  std::vector<std::string> problems;
+  PortMap map = PortMap::FromSystem(&problems);
+  return PosixSerialPortFactory(std::move(map), std::move(problems));
+}
+
+}  // namespace
+
+SystemMachine::SystemMachine(const std::string& tracePath)
+    : ports(SystemPorts()), telephony(MakeSystemTelephony(ports.Map())) {
+  if (tracePath.empty()) return;
+  if (std::shared_ptr<SerialTrace> trace = SerialTrace::Create(tracePath, &traceError))
+    ports.SetTrace(std::move(trace));
+  else
+    ports.AddProblem("no serial trace: " + traceError);
+}
+
+std::string SystemMachine::TracePathFromEnvironment() {
+  const char* path = std::getenv("ZEFRA_TRACE");
+  return path ? path : "";
+}
 
 SystemMachine::SystemMachine(PortMap map)
     : ports(std::move(map)), telephony(MakeSystemTelephony(ports.Map())) {}

@@ -21,7 +21,14 @@ ZefraEngine::ZefraEngine(const EngineContext& ctx, RunHooks hooks)
   protocols_.SetSingleRackModemFlag(&run_.m_bSingleRackModem);
 }
 
+void ZefraEngine::BeginDetection() {
+  if (!ctx_.doc.m_bDetectRequested || ctx_.doc.m_bModemsDetected) return;  // none will run
+  link_.Notices().Reset();
+  for (const std::string& problem : ctx_.ports.TakeProblems()) link_.Notices().Tell(problem);
+}
+
 void ZefraEngine::DetectModems() {
+  BeginDetection();
   zefra::DetectModems(ctx_.doc, ctx_.ui, lines_,
                       [this] { return prober_.ProbeModemPorts() ? 1 : 0; });
 }
@@ -29,6 +36,7 @@ void ZefraEngine::DetectModems() {
 void ZefraEngine::DetectModemsOnPorts(const std::vector<int>& portNumbers) {
   // Probed ports are opened by their names.
   ctx_.doc.m_nPortOpenMode = 3;
+  BeginDetection();
   zefra::DetectModems(ctx_.doc, ctx_.ui, lines_,
                       [this, portNumbers] { return prober_.ProbeModemPorts(portNumbers) ? 1 : 0; });
 }

@@ -38,6 +38,10 @@ class ZefraEngine {
   void DetectModemsOnPorts(const std::vector<int>& portNumbers);
 
  private:
+  // A detection that will run starts telling the ports' problems afresh, those of the port
+  // set-up first.
+  void BeginDetection();
+
   EngineContext ctx_;
   LineDiscovery lines_;
   SerialLink link_;

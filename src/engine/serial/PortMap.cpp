@@ -38,39 +38,62 @@ std::vector<std::pair<int, std::string>> Numbered(const std::string& devDir,
 
 }  // namespace
 
-int PortMap::ParsePortName(const std::string& name) {
-  if (name.size() < 4 || name.size() > 6) return 0;
+std::string DescribeRefusal(const std::string& source, const PortMap::Refusal& refusal) {
+  return source + ": \"" + refusal.entry + "\" left out: " + refusal.reason;
+}
+
+bool PortMap::LooksLikePortName(const std::string& name) {
+  if (name.size() < 4 || name.size() > 12) return false;
   for (int i = 0; i < 3; ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return 0;
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return false;
   const std::string digits = name.substr(3);
-  if (!std::all_of(digits.begin(), digits.end(), ::isdigit) || digits[0] == '0') return 0;
-  const int n = std::atoi(digits.c_str());
-  return n >= 1 && n <= kMaxNumber ? n : 0;
+  return std::all_of(digits.begin(), digits.end(), ::isdigit) && digits[0] != '0';
 }
 
-bool PortMap::Add(int n, const std::string& device) {
-  if (n < 1 || n > kMaxNumber || device.empty()) return false;
-  entries_.emplace(n, device);  // an earlier source keeps its number
-  return true;
+int PortMap::ParsePortName(const std::string& name) {
+  if (!LooksLikePortName(name)) return 0;
+  const long n = std::atol(name.c_str() + 3);
+  return n >= 1 && n <= kMaxNumber ? static_cast<int>(n) : 0;
 }
 
-std::vector<std::string> PortMap::AddFromSpec(const std::string& spec) {
-  std::vector<std::string> bad;
+std::string PortMap::PortNameProblem(const std::string& name) {
+  if (ParsePortName(name)) return {};
+  if (LooksLikePortName(name))
+    return name + ": out of range (COM1 to COM" + std::to_string(kMaxNumber) + ")";
+  return name + ": not a port name (COM1 to COM" + std::to_string(kMaxNumber) + ")";
+}
+
+std::string PortMap::Add(const std::string& name, const std::string& device) {
+  if (const std::string problem = PortNameProblem(name); !problem.empty()) return problem;
+  if (device.empty()) return name + " names no device";
+  // "COM1=/dev/pts/9;COM2=/dev/pts/8": two entries run together, not a device.
+  if (device.find_first_of("=;,") != std::string::npos)
+    return "more than one entry; separate them with commas";
+  if (device[0] != '/') return device + " is not a device path (/dev/...)";
+  const int n = ParsePortName(name);
+  if (entries_.count(n)) return {};  // an earlier source keeps its number
+  entries_.emplace(n, device);
+  return {};
+}
+
+std::vector<PortMap::Refusal> PortMap::AddFromSpec(const std::string& spec) {
+  std::vector<Refusal> bad;
   std::stringstream in(spec);
   std::string item;
   while (std::getline(in, item, ',')) {
     item = Trim(item);
     if (item.empty()) continue;
     const size_t eq = item.find('=');
-    if (eq == std::string::npos ||
-        !Add(ParsePortName(Trim(item.substr(0, eq))), Trim(item.substr(eq + 1))))
-      bad.push_back(item);
+    std::string problem = eq == std::string::npos
+                              ? "not COMn=DEVICE"
+                              : Add(Trim(item.substr(0, eq)), Trim(item.substr(eq + 1)));
+    if (!problem.empty()) bad.push_back({item, std::move(problem)});
   }
   return bad;
 }
 
-std::vector<std::string> PortMap::AddFromFile(const std::string& path) {
-  std::vector<std::string> bad;
+std::vector<PortMap::Refusal> PortMap::AddFromFile(const std::string& path) {
+  std::vector<Refusal> bad;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
@@ -81,8 +104,10 @@ std::vector<std::string> PortMap::AddFromFile(const std::string& path) {
     std::istringstream fields(line);
     std::string name, device, extra;
     fields >> name >> device;
-    if (device.empty() || (fields >> extra) || !Add(ParsePortName(name), device))
-      bad.push_back(line);
+    std::string problem = device.empty()   ? "not COMn DEVICE"
+                          : fields >> extra ? "more than COMn DEVICE"
+                                            : Add(name, device);
+    if (!problem.empty()) bad.push_back({line, std::move(problem)});
   }
   return bad;
 }
@@ -141,12 +166,12 @@ PortMap PortMap::FromSystem(std::vector<std::string>* problems) {
   PortMap map;
   if (const char* spec = std::getenv("ZEFRA_PORTS")) {
     for (const auto& bad : map.AddFromSpec(spec))
-      if (problems) problems->push_back("ZEFRA_PORTS: cannot read \"" + bad + "\"");
+      if (problems) problems->push_back(DescribeRefusal("ZEFRA_PORTS", bad));
   }
   const std::string file = UserFilePath();
   if (!file.empty()) {
     for (const auto& bad : map.AddFromFile(file))
-      if (problems) problems->push_back(file + ": cannot read \"" + bad + "\"");
+      if (problems) problems->push_back(DescribeRefusal(file, bad));
   }
   map.AddDevices(SerialDevicesPresent());
   return map;

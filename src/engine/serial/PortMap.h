@@ -15,11 +15,19 @@ class PortMap {
   // read are passed over and, when problems is given, described there.
   static PortMap FromSystem(std::vector<std::string>* problems = nullptr);
 
-  // Adds "COMn=DEVICE" pairs separated by commas. Returns the entries it could not read.
-  std::vector<std::string> AddFromSpec(const std::string& spec);
+  // An entry that was refused, and why ("COM99 is out of range (COM1 to COM65)").
+  struct Refusal {
+    std::string entry;
+    std::string reason;
+    bool operator==(const Refusal& o) const { return entry == o.entry && reason == o.reason; }
+  };
+
+  // Adds "COMn=DEVICE" pairs separated by commas; the good ones are kept whatever the others
+  // hold. Returns the entries it refused.
+  std::vector<Refusal> AddFromSpec(const std::string& spec);
   // Adds the "COMn DEVICE" lines of a file ('#' starts a comment); a missing file adds
-  // nothing. Returns the lines it could not read.
-  std::vector<std::string> AddFromFile(const std::string& path);
+  // nothing. Returns the lines it refused.
+  std::vector<Refusal> AddFromFile(const std::string& path);
   // Gives each device not mapped yet the lowest free number, in the order given.
   void AddDevices(const std::vector<std::string>& devices);
   // Maps device to the lowest free number (or the number it already has); returns it.
@@ -31,8 +39,12 @@ class PortMap {
   int NumberOf(const std::string& device) const;
   const std::map<int, std::string>& Entries() const { return entries_; }
 
-  // "COM12" -> 12; 0 for anything else.
+  // "COM12" -> 12; 0 for anything else, numbers out of range included.
   static int ParsePortName(const std::string& name);
+  // "COM" (any letter case) and a number without leading zeros, in range or not.
+  static bool LooksLikePortName(const std::string& name);
+  // Why name cannot be a port name ("" when it can): "COM99: out of range (COM1 to COM65)".
+  static std::string PortNameProblem(const std::string& name);
   // $XDG_CONFIG_HOME/Korvo/zefra-ports, or ~/.config/Korvo/zefra-ports.
   static std::string UserFilePath();
   // The serial devices present under devDir, as seen through sysDir (/sys/class/tty):
@@ -41,11 +53,17 @@ class PortMap {
                                                        const std::string& sysDir =
                                                            "/sys/class/tty");
 
-  static constexpr int kMaxNumber = 255;
+  // COM1 to COM65: the numbers settings files, labels and probing know.
+  static constexpr int kMaxNumber = 65;
 
  private:
-  bool Add(int n, const std::string& device);
+  // "" when added, else why not.
+  std::string Add(const std::string& name, const std::string& device);
   std::map<int, std::string> entries_;
 };
+
+// The message for a refused entry of source (ZEFRA_PORTS or the file's path):
+// ZEFRA_PORTS: "COM99=" left out: COM99: out of range (COM1 to COM65)
+std::string DescribeRefusal(const std::string& source, const PortMap::Refusal& refusal);
 
 }  // namespace zefra

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -25,10 +26,6 @@ namespace {
 
 // udev gives a new node its group a moment after it appears.
 constexpr long kJustAppearedSec = 3;
-
-std::string Where(const std::string& name, const std::string& device) {
-  return name + " (" + device + ")";
-}
 
 bool NodeJustAppeared(const struct stat& st) {
   struct timespec now;
@@ -97,40 +94,51 @@ int64_t NowMs() {
 OpenResult DescribeOpenError(const std::string& name, const std::string& device, int err,
                              const std::string& holder, bool justAppeared,
                              const std::string& groupName) {
-  OpenResult r;
-  const std::string where = Where(name, device);
+  OpenResult r;  // the device names the port: it is what the person can look for
   switch (err) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
       r.failure = OpenFailure::NotPresent;
-      r.detail = where + " does not exist";
+      r.detail = device + ": " + std::strerror(err);
       break;
     case EBUSY:
     case EWOULDBLOCK:
       r.failure = OpenFailure::Locked;
-      r.detail = where + " is in use by " + (holder.empty() ? "another program" : holder);
+      r.detail = device + ": in use by " + (holder.empty() ? "another program" : holder);
+      if (holder.rfind("ModemManager ", 0) == 0)
+        r.remedy =
+            "ModemManager probes newly plugged modems and holds them: stop it for the upgrade "
+            "(sudo systemctl stop ModemManager), or keep it away from the modem with the udev "
+            "tag ID_MM_DEVICE_IGNORE (Zefra installs such a rule for Korvo modems)";
       break;
     case EACCES:
     case EPERM:
       r.failure = OpenFailure::Locked;
-      r.detail = where + ": permission denied; the user needs read and write access" +
-                 (groupName.empty() ? std::string() : " (group " + groupName + ")");
+      r.detail = device + ": Permission denied";
+      r.remedy = groupName.empty()
+                     ? "the user needs read and write access to it (ask the administrator)"
+                     : "using it needs membership of its group " + groupName +
+                           " (sudo usermod -aG " + groupName + " $USER), then log in again";
       r.retrySoon = justAppeared;
+      break;
+    case ENOTTY:
+      r.failure = OpenFailure::Other;
+      r.detail = device + ": not a serial device";
       break;
     case ENOMEM:
       r.failure = OpenFailure::NoMemory;
-      r.detail = where + ": " + std::strerror(err);
+      r.detail = device + ": " + std::strerror(err);
       break;
     default:
       r.failure = OpenFailure::Other;
-      r.detail = where + ": " + std::strerror(err);
+      r.detail = device + ": " + std::strerror(err);
       break;
   }
   return r;
 }
 
-std::string FindDeviceHolder(const std::string& device) {
+DeviceHolder FindDeviceHolderProcess(const std::string& device) {
   char real[PATH_MAX];
   if (!realpath(device.c_str(), real)) return {};
   const std::string target = real;
@@ -152,12 +160,19 @@ std::string FindDeviceHolder(const std::string& device) {
       if (n <= 0) continue;
       link[n] = 0;
       if (target != link) continue;
-      std::string comm;
-      std::ifstream(std::string("/proc/") + e->d_name + "/comm") >> comm;
-      return (comm.empty() ? std::string("process") : comm) + " (pid " + e->d_name + ")";
+      DeviceHolder h;
+      std::ifstream(std::string("/proc/") + e->d_name + "/comm") >> h.name;
+      if (h.name.empty()) h.name = "process";
+      h.pid = std::atol(e->d_name);
+      return h;
     }
   }
   return {};
+}
+
+std::string FindDeviceHolder(const std::string& device) {
+  const DeviceHolder h = FindDeviceHolderProcess(device);
+  return h.pid ? h.Text() : std::string();
 }
 
 OpenResult PosixSerialPort::Open(const std::string& name, const std::string& device) {
@@ -166,9 +181,13 @@ OpenResult PosixSerialPort::Open(const std::string& name, const std::string& dev
     const int err = errno;
     struct stat st {};
     const bool haveStat = ::stat(device.c_str(), &st) == 0;
+    if (haveStat && !S_ISCHR(st.st_mode))  // a file: not worth a permission remedy
+      return DescribeOpenError(name, device, ENOTTY, "", false, "");
+    // Membership of the group helps only where the group may read and write.
+    const bool groupMay = haveStat && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     return DescribeOpenError(name, device, err, err == EBUSY ? FindDeviceHolder(device) : "",
                              haveStat && NodeJustAppeared(st),
-                             haveStat ? GroupName(st.st_gid) : "");
+                             groupMay ? GroupName(st.st_gid) : "");
   }
   auto fail = [&](int err) {
     const std::string holder =
@@ -176,11 +195,7 @@ OpenResult PosixSerialPort::Open(const std::string& name, const std::string& dev
     ::close(fd);
     return DescribeOpenError(name, device, err, holder, false, "");
   };
-  if (!isatty(fd)) {
-    OpenResult r = fail(ENOTTY);
-    r.detail = Where(name, device) + " is not a serial device";
-    return r;
-  }
+  if (!isatty(fd)) return fail(ENOTTY);
   // The lock keeps out every other program that locks (and this one); TIOCEXCL keeps out the
   // rest, except the superuser.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);

@@ -52,8 +52,9 @@ class PosixSerialPort : public SerialPort {
   bool haveCounts_ = false;
 };
 
-// The reason an open failed, from errno, with the detail line for the log. `holder`
-// names the process that has the device open when the system can tell ("" otherwise).
+// The reason an open failed, from errno, with the detail line for the log and the remedy.
+// `holder` names the process that has the device open when the system can tell ("" otherwise);
+// `groupName` is the device's group when membership of it would give access.
 OpenResult DescribeOpenError(const std::string& name, const std::string& device, int err,
                              const std::string& holder, bool justAppeared,
                              const std::string& groupName);
@@ -61,7 +62,14 @@ OpenResult DescribeOpenError(const std::string& name, const std::string& device,
 // The terminal settings that carry out a line configuration.
 TtySettings ToTtySettings(const LineConfig& dcb);
 
-// The process (name and pid) other than this one that holds device open, or "".
+// A process other than this one that holds a device open.
+struct DeviceHolder {
+  std::string name;  // its command name ("ModemManager")
+  long pid = 0;      // 0: none found
+  std::string Text() const { return name + " (pid " + std::to_string(pid) + ")"; }
+};
+DeviceHolder FindDeviceHolderProcess(const std::string& device);
+// The same as text, "ModemManager (pid 812)", or "" when none is found.
 std::string FindDeviceHolder(const std::string& device);
 
 }  // namespace zefra

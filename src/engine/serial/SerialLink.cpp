@@ -33,7 +33,7 @@ uint32_t TimeLeft(uint32_t now, uint32_t deadline) {
 }  // namespace
 
 SerialLink::SerialLink(EngineContext& ctx, LineComPortOpener* opener)
-    : ctx_(ctx), opener_(opener) {}
+    : ctx_(ctx), opener_(opener), notices_(ctx.ui) {}
 
 bool SerialLink::WriteToModem(uint32_t cb, const char* pData) {
   CZefraDoc& doc = ctx_.doc;
@@ -163,7 +163,7 @@ OpenResult SerialLink::OpenPortByName(const std::string& name) {
     if (ctx_.doc.m_bAbortRequested) break;
     result = ctx_.ports.Open(name);
   }
-  if (!result.port && !result.detail.empty()) ctx_.ui.AppendLogLine(result.detail);
+  if (!result.port) notices_.Tell(result);
   return result;
 }
 
@@ -242,8 +242,10 @@ void SerialLink::OpenModemPort() {
   const bool rack = family == kFamilyCalvent;
   const bool velomaOrRack = family == kFamilyVeloma || rack;
 
-  if (!m_bQuietReopen)
+  if (!m_bQuietReopen) {
     ctx_.ui.AppendLogLine(rack ? "Setting up modem ports" : "Setting up modem port");
+    notices_.Reset();  // the run's log starts afresh
+  }
 
   // A port left open is closed first.
   const bool wasOpen = doc.m_bPortOpen != 0;

@@ -6,6 +6,7 @@
 #include "serial/LineConfig.h"
 #include "serial/ModemResponse.h"
 #include "serial/PortHandle.h"
+#include "serial/PortNotices.h"
 #include "serial/SerialPortFactory.h"
 
 namespace zefra {
@@ -86,8 +87,11 @@ class SerialLink {
   bool CloseModemPort();
 
   // Opens a port by name through the factory, trying a little longer while the system says
-  // the refusal may pass (a device that has just appeared). Logs the detail of a failure.
+  // the refusal may pass (a device that has just appeared). Tells the detail of a failure.
   OpenResult OpenPortByName(const std::string& name);
+
+  // Why ports cannot be used, told once per detection or run.
+  PortNotices& Notices() { return notices_; }
 
  private:
   bool HandshakeAtf();
@@ -104,6 +108,7 @@ class SerialLink {
 
   EngineContext& ctx_;
   LineComPortOpener* opener_;
+  PortNotices notices_;
 };
 
 }  // namespace zefra

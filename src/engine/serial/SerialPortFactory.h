@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "serial/OpenFailure.h"
 #include "serial/PortHandle.h"
@@ -10,7 +11,11 @@ namespace zefra {
 struct OpenResult {
   PortHandle port;                          // empty when the open failed
   OpenFailure failure = OpenFailure::None;  // why, when it failed
-  std::string detail;                       // the real reason, for the log ("" when none)
+  // The real reason, for the person and the log, naming the device
+  // ("/dev/ttyUSB0: Permission denied"); "" when there is none to give.
+  std::string detail;
+  // What the person can do about it, when there is something ("" otherwise).
+  std::string remedy;
   // The refusal may pass by itself in a moment (a device node that just appeared and has
   // not been given its group yet): the caller may try again shortly.
   bool retrySoon = false;
@@ -21,6 +26,9 @@ class SerialPortFactory {
  public:
   virtual ~SerialPortFactory() = default;
   virtual OpenResult Open(const std::string& name) = 0;
+  // What went wrong setting the ports up (a port-map entry left out), to be told once; the
+  // list is empty afterwards.
+  virtual std::vector<std::string> TakeProblems() { return {}; }
 };
 
 }  // namespace zefra

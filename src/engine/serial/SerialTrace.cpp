@@ -1,0 +1,185 @@
+#include "serial/SerialTrace.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zefra {
+
+namespace {
+
+std::string ProgramName() {
+  char name[64] = {};
+  const int fd = ::open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "zefra";
+  const ssize_t n = ::read(fd, name, sizeof name - 1);
+  ::close(fd);
+  std::string s(name, n > 0 ? static_cast<size_t>(n) : 0);
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s.empty() ? "zefra" : s;
+}
+
+// write() until all is out; a trace that cannot be written is not worth stopping a run for.
+void WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+constexpr size_t kMapStep = size_t(1) << 20;
+
+}  // namespace
+
+void AppendEscaped(std::string& out, const char* data, size_t n) {
+  static const char kHex[] = "0123456789abcdef";
+  auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '\\'; };
+  for (size_t i = 0; i < n;) {
+    // Runs of plain text (an S-record line is one) go in at once.
+    size_t run = i;
+    while (run < n && plain(static_cast<unsigned char>(data[run]))) ++run;
+    out.append(data + i, run - i);
+    if (run == n) break;
+    const unsigned char c = static_cast<unsigned char>(data[run]);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        const char hex[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        out.append(hex, 4);
+      }
+    }
+    i = run + 1;
+  }
+}
+
+std::string DescribeLineConfig(const LineConfig& dcb) {
+  static const char kParity[] = {'N', 'O', 'E', 'M', 'S'};
+  std::string s = std::to_string(dcb.BaudRate) + " " + std::to_string(dcb.ByteSize);
+  s += dcb.Parity <= SPACEPARITY ? kParity[dcb.Parity] : '?';
+  s += dcb.StopBits == TWOSTOPBITS ? "2" : dcb.StopBits == ONE5STOPBITS ? "1.5" : "1";
+  if (dcb.fOutxCtsFlow) s += ", RTS/CTS";
+  if (dcb.fOutxDsrFlow) s += ", DSR";
+  if (dcb.fOutX || dcb.fInX)
+    s += std::string(", XON/XOFF") + (dcb.fOutX && dcb.fInX ? "" : dcb.fOutX ? " out" : " in");
+  if (!dcb.fOutxCtsFlow && !dcb.fOutxDsrFlow && !dcb.fOutX && !dcb.fInX) s += ", no flow control";
+  return s;
+}
+
+std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::shared_ptr<SerialTrace> trace(new SerialTrace(path, fd));
+  const time_t now = ::time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  char started[64];
+  std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S %z", &local);
+  const std::string head = "# Zefra serial trace of " + ProgramName() + " (pid " +
+                           std::to_string(::getpid()) + "), started " + started +
+                           "\n# TIME PORT > sent | < received | event; bytes as text, "
+                           "\\r \\n \\t \\\\ and \\xNN escaped\n";
+  trace->Append(head.data(), head.size());
+  return trace;
+}
+
+SerialTrace::SerialTrace(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+  line_.reserve(512);
+  Grow(kMapStep);  // without a mapping (a file system that has none) lines are written
+}
+
+SerialTrace::~SerialTrace() {
+  if (map_) {
+    ::munmap(map_, mapped_);
+    if (::ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
+      // The trace stays readable; only zero bytes follow it.
+    }
+  }
+  ::close(fd_);
+}
+
+bool SerialTrace::Grow(size_t atLeast) {
+  size_t size = mapped_ ? mapped_ : kMapStep;
+  while (size < atLeast) size += std::max(kMapStep, std::min(size, kMapStep * 16));
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  void* m = map_ ? ::mremap(map_, mapped_, size, MREMAP_MAYMOVE)
+                 : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (m == MAP_FAILED) {
+    // Back to a file of just the trace, written a line at a time from here on.
+    if (map_) ::munmap(map_, mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+    if (::ftruncate(fd_, static_cast<off_t>(used_)) == 0)
+      ::lseek(fd_, static_cast<off_t>(used_), SEEK_SET);
+    return false;
+  }
+  map_ = static_cast<char*>(m);
+  mapped_ = size;
+  return true;
+}
+
+void SerialTrace::Append(const char* data, size_t n) {
+  if (map_ && (used_ + n <= mapped_ || Grow(used_ + n))) {
+    std::memcpy(map_ + used_, data, n);
+    used_ += n;
+    return;
+  }
+  WriteAll(fd_, data, n);
+  used_ += n;
+}
+
+void SerialTrace::BeginLine(const std::string& port) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  if (ts.tv_sec != second_) {
+    // Local time is worked out once a second: the zone lookup is the dear part.
+    struct tm local {};
+    localtime_r(&ts.tv_sec, &local);
+    std::strftime(stamp_, sizeof stamp_, "%H:%M:%S", &local);
+    second_ = ts.tv_sec;
+  }
+  const int ms = static_cast<int>(ts.tv_nsec / 1000000);
+  line_.assign(stamp_);
+  line_ += '.';
+  line_ += static_cast<char>('0' + ms / 100);
+  line_ += static_cast<char>('0' + ms / 10 % 10);
+  line_ += static_cast<char>('0' + ms % 10);
+  line_ += ' ';
+  line_ += port;
+  line_ += ' ';
+}
+
+void SerialTrace::EndLine() {
+  line_ += '\n';
+  Append(line_.data(), line_.size());
+}
+
+void SerialTrace::Note(const std::string& port, const std::string& text) {
+  BeginLine(port);
+  line_ += text;
+  EndLine();
+}
+
+void SerialTrace::Bytes(const std::string& port, char direction, const char* data, size_t n,
+                        const std::string& after) {
+  BeginLine(port);
+  line_ += direction;
+  line_ += ' ';
+  AppendEscaped(line_, data, n);
+  line_ += after;
+  EndLine();
+}
+
+}  // namespace zefra

@@ -1,0 +1,57 @@
+#include "serial/TracedSerialPort.h"
+
+namespace zefra {
+
+TracedSerialPort::TracedSerialPort(PortHandle inner, std::shared_ptr<SerialTrace> trace)
+    : inner_(std::move(inner)), trace_(std::move(trace)) {}
+
+bool TracedSerialPort::SetCommState(const LineConfig& dcb) {
+  const bool ok = inner_->SetCommState(dcb);
+  trace_->Note(Name(), "line " + DescribeLineConfig(dcb) + (ok ? "" : ": refused"));
+  return ok;
+}
+
+uint32_t TracedSerialPort::WriteFile(const char* data, uint32_t cb) {
+  const uint32_t n = inner_->WriteFile(data, cb);
+  if (n < cb)
+    trace_->Bytes(Name(), '>', data, n,
+                  " (" + std::to_string(n) + " of " + std::to_string(cb) + " bytes taken)");
+  else if (n > 0)
+    trace_->Bytes(Name(), '>', data, n);
+  NoteIfLost();
+  return n;
+}
+
+uint32_t TracedSerialPort::ReadFile(char* buf, uint32_t cb) {
+  const uint32_t n = inner_->ReadFile(buf, cb);
+  if (n > 0) trace_->Bytes(Name(), '<', buf, n);
+  NoteIfLost();
+  return n;
+}
+
+uint32_t TracedSerialPort::ClearCommError() {
+  const uint32_t mask = inner_->ClearCommError();
+  if (mask & (CE_RXOVER | CE_OVERRUN | CE_RXPARITY | CE_FRAME | CE_BREAK)) {
+    std::string what = "line errors:";
+    if (mask & CE_FRAME) what += " framing";
+    if (mask & CE_RXPARITY) what += " parity";
+    if (mask & (CE_OVERRUN | CE_RXOVER)) what += " overrun";
+    if (mask & CE_BREAK) what += " break";
+    trace_->Note(Name(), what);
+  }
+  return mask;
+}
+
+bool TracedSerialPort::CloseHandle() {
+  const bool ok = inner_->CloseHandle();
+  trace_->Note(Name(), ok ? "close" : "close failed");
+  return ok;
+}
+
+void TracedSerialPort::NoteIfLost() {
+  if (lostNoted_ || !inner_->IsLost()) return;
+  lostNoted_ = true;
+  trace_->Note(Name(), "device gone (hang-up or unplugged)");
+}
+
+}  // namespace zefra

@@ -1,0 +1,151 @@
+// The serial trace of zefra-cli (--trace FILE, ZEFRA_TRACE=FILE) against zefra-modem-sim.
+#include <fcntl.h>
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Processes.h"
+#include "SRecord.h"
+#include "fakes/ZspBytes.h"
+#include "serial/SerialTrace.h"
+
+namespace zefra::test {
+namespace {
+
+const std::string kCli = BuiltProgram("src/cli/zefra-cli");
+const std::string kSim = BuiltProgram("tools/modem-sim/zefra-modem-sim");
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, nl;
+  while ((nl = text.find('\n', start)) != std::string::npos) {
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// The bytes of one direction of a port, joined as the trace shows them.
+std::string Joined(const std::vector<std::string>& lines, const std::string& port, char dir) {
+  const std::regex re("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} " + port + " \\" + dir + " (.*)");
+  std::string all;
+  std::smatch m;
+  for (const auto& l : lines)
+    if (std::regex_match(l, m, re)) all += m[1];
+  return all;
+}
+
+TEST(SerialTrace, BytesAreEscapedAndLineSettingsNamed) {
+  std::string s;
+  const char bytes[] = "at&f\r\n\t\\ ~\x7f\x00\xff";
+  AppendEscaped(s, bytes, sizeof bytes - 1);
+  EXPECT_EQ(s, "at&f\\r\\n\\t\\\\ ~\\x7f\\x00\\xff");
+  LineConfig dcb;
+  dcb.BaudRate = 38400;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  dcb.fOutxCtsFlow = 1;
+  EXPECT_EQ(DescribeLineConfig(dcb), "38400 8N1, RTS/CTS");
+  dcb = LineConfig{};
+  dcb.BaudRate = 19200;
+  dcb.ByteSize = 7;
+  dcb.Parity = EVENPARITY;
+  dcb.StopBits = TWOSTOPBITS;
+  dcb.fOutX = dcb.fInX = 1;
+  EXPECT_EQ(DescribeLineConfig(dcb), "19200 7E2, XON/XOFF");
+}
+
+TEST(SerialTrace, AProbeWritesEveryByteAndEventOfItsPorts) {
+  Child sim({kSim, "--echo"});
+  const std::string dev = sim.ReadLine();
+  ASSERT_EQ(dev.rfind("/dev/pts/", 0), 0u) << dev;
+  TempDir dir;
+  const std::string trace = dir.File("trace.txt");
+  RunResult r = RunProgram({kCli, "probe", "--port", "COM1", "--port", "COM2", "--trace", trace},
+                           {{"ZEFRA_PORTS", "COM1=" + dev + ",COM2=/dev/zefra-no-such-port"}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = Lines(TempDir::Read(trace));
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind("# Zefra serial trace of zefra-cli (pid ", 0), 0u) << lines[0];
+  const std::string t = "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} ";
+  auto has = [&](const std::string& pattern) {
+    for (const auto& l : lines)
+      if (std::regex_match(l, std::regex(t + pattern))) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("COM1 open " + dev));
+  EXPECT_TRUE(has("COM1 line 38400 8N1, RTS/CTS"));
+  EXPECT_TRUE(has("COM1 > at&f\\\\r\\\\n"));
+  EXPECT_TRUE(has("COM1 close"));
+  EXPECT_TRUE(has("COM2 open failed: /dev/zefra-no-such-port: No such file or directory"));
+  // What the modem said, echo first, as it arrived.
+  EXPECT_EQ(Joined(lines, "COM1", '<').rfind("at&f\\r\\r\\nOK\\r\\n", 0), 0u)
+      << Joined(lines, "COM1", '<');
+  // The events in their order.
+  size_t open = 0, close = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(" COM1 open ") != std::string::npos) open = i;
+    if (lines[i].find(" COM1 close") != std::string::npos) close = i;
+  }
+  EXPECT_LT(open, close);
+
+  // A trace file that cannot be written stops the command before anything is done.
+  r = RunProgram({kCli, "probe", "--port", "COM1", "--trace", dir.File("no/such/dir/t.txt")},
+                 {{"ZEFRA_PORTS", "COM1=" + dev}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "zefra-cli: --trace " + dir.File("no/such/dir/t.txt") +
+                       ": No such file or directory\n");
+}
+
+// ZEFRA_TRACE traces an upgrade as it goes: killed in the middle of the transfer, the trace
+// holds every line up to that moment, each whole.
+TEST(SerialTrace, TheEnvironmentTracesAnUpgradeAndAKilledRunKeepsItsTrace) {
+  TempDir dir;
+  dir.Write("fw.s37", sim::MakeSRecordImage(4000 * 32, 32));  // Veloma: 10 ms a line
+  ZspValues v;
+  v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
+  v.text = {{"m_strBrandName", "Korvo"},       {"m_strProductName", "Veloma"},
+            {"m_strFirmwareFile", "fw.s37"},   {"m_strLoadModuleFile", "NOFILEHERE"},
+            {"m_strUserAtCommand", ""}};
+  const std::string settings = dir.Write("veloma.zsp", ZspBytes(7, v));
+  Child sim({kSim, "--family", "veloma"});
+  const std::string dev = sim.ReadLine();
+  const std::string trace = dir.File("upgrade-trace.txt");
+  const int devNull = ::open("/dev/null", O_RDONLY);
+  Child cli({kCli, "upgrade", settings, "--port", dev, "--yes"}, {{"ZEFRA_TRACE", trace}}, devNull);
+  ::close(devNull);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string text;
+  while (std::chrono::steady_clock::now() < deadline) {
+    text = TempDir::Read(trace);
+    if (std::count(text.begin(), text.end(), '\n') > 0 && text.find(" > S3") != std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(text.find(" > S3"), std::string::npos) << "no image line was traced";
+  cli.Signal(SIGKILL);
+  cli.Wait();
+  text = TempDir::Read(trace);
+  // The trace of a run that did not end ends in zero bytes (the rest of its mapping).
+  text.erase(text.find_last_not_of('\0') + 1);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');  // no line cut in half
+  const auto lines = Lines(text);
+  EXPECT_EQ(lines[0].rfind("# Zefra serial trace of zefra-cli", 0), 0u);
+  const std::regex form("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} COM[0-9]+ .+");
+  for (size_t i = 2; i < lines.size(); ++i)
+    EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
+  EXPECT_NE(text.find(" > AT!FLASH\\r\\n"), std::string::npos);
+  EXPECT_NE(text.find(" > S00"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zefra::test
