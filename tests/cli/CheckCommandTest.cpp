@@ -90,7 +90,9 @@ TEST_F(CheckCommandTest, HostileLengthsUnderAnAddressSpaceLimitEndWithAMessage) 
     const CliRun r = Cli("inspect big.zsp", "ulimit -v 262144; ");
     EXPECT_EQ(r.exit, 1) << r.err;
     if (!c.message.empty()) {
-      EXPECT_EQ(r.err, c.message);
+      // The window's text first; the terminal may add a line naming the file's kind.
+      EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+      EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(r.err, "Zefra: Could not read " + path + ": Cannot allocate memory.\n");
     }
