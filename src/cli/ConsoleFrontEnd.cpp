@@ -114,13 +114,19 @@ void ConsoleFrontEnd::PumpWaitingMessages() {
 }
 
 void ConsoleFrontEnd::WaitForEvents(int fd, uint32_t timeoutMs) {
+  WaitForEventsMicro(fd, uint64_t{timeoutMs} * 1000u);
+}
+
+void ConsoleFrontEnd::WaitForEventsMicro(int fd, uint64_t timeoutUs) {
   struct pollfd fds[2];
   nfds_t n = 0;
   if (interrupt_ && interrupt_->Descriptor() >= 0)
     fds[n++] = {interrupt_->Descriptor(), POLLIN, 0};
   if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
-  const int ms = timeoutMs > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(timeoutMs);
-  ::poll(fds, n, ms);
+  struct timespec left {};
+  left.tv_sec = static_cast<time_t>(timeoutUs / 1000000u);
+  left.tv_nsec = static_cast<long>(timeoutUs % 1000000u) * 1000;
+  ::ppoll(fds, n, &left, nullptr);
 }
 
 void ConsoleFrontEnd::DrawProgress() {

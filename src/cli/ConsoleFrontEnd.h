@@ -63,6 +63,7 @@ class ConsoleFrontEnd : public FrontEnd {
   void UpdateStatusLine() override {}
   void PumpWaitingMessages() override;
   void WaitForEvents(int fd, uint32_t timeoutMs) override;
+  void WaitForEventsMicro(int fd, uint64_t timeoutUs) override;
   bool ProgressCreate(const std::string& caption) override;
   void ProgressSetStatus(const std::string& text) override;
   void ProgressSetRange(int lower, int upper) override;

@@ -89,6 +89,22 @@ TEST_F(SingleModemTest, VelomaIsProgrammedWithItsPaceAndCompletionAnswers) {
   EXPECT_EQ(ui.progressDestroys, 1);
 }
 
+TEST_F(SingleModemTest, VelomaWritesEachLineAsItsPauseEndsWhateverTheLineCosts) {
+  // Every read of the line (the drain after each image line) takes a millisecond: that work
+  // belongs inside the pause, not after it.
+  port.msPerRead = 1;
+  std::vector<uint32_t> lineTimes;
+  port.onWrite = [&, inner = port.onWrite](const std::string& bytes) {
+    if (bytes.rfind("S3", 0) == 0) lineTimes.push_back(h.clock.GetTickCount());
+    inner(bytes);
+  };
+  EXPECT_EQ(protocols.RunSingleModemDownload(), 0);
+  ASSERT_GT(lineTimes.size(), 10u);
+  std::vector<uint32_t> gaps;
+  for (size_t i = 1; i < lineTimes.size(); ++i) gaps.push_back(lineTimes[i] - lineTimes[i - 1]);
+  EXPECT_EQ(gaps, std::vector<uint32_t>(gaps.size(), 10u));
+}
+
 TEST_F(SingleModemTest, PcCardTakesLinesBackToBackAndAnswersSuccessful) {
   doc.m_nModemFamily = kFamilyPcCard;
   uint32_t first = 0, last = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +187,66 @@ TEST_F(SimulatorTest, AnswerDelayAndStallFromTheStart) {
   }
 }
 
+// Takes the line at "at%go" and notes when each piece of what follows came.
+struct ArrivalDialogue : ModemDialogue {
+  using Clock = std::chrono::steady_clock;
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+  std::shared_ptr<std::vector<std::pair<Clock::time_point, size_t>>> arrivals =
+      std::make_shared<std::vector<std::pair<Clock::time_point, size_t>>>();
+  size_t total = 0;
+  bool OnCommand(ModemLine& line, const std::string& command, const std::string&) override {
+    if (command != "at%go") return false;
+    line.TakeLine();
+    line.Answer("GO");
+    return true;
+  }
+  void OnData(ModemLine&, const std::string& bytes) override {
+    total += bytes.size();
+    std::lock_guard<std::mutex> lock(*mutex);
+    arrivals->emplace_back(Clock::now(), total);
+  }
+};
+
+TEST_F(SimulatorTest, APacedModemTakesNoByteBeforeTheWireHasCarriedIt) {
+  using Clock = ArrivalDialogue::Clock;
+  for (const bool paced : {false, true}) {
+    SCOPED_TRACE(paced ? "paced" : "unpaced");
+    ModemOptions o;
+    o.paced = paced;
+    ArrivalDialogue probe;
+    auto mutex = probe.mutex;
+    auto arrivals = probe.arrivals;
+    o.dialogue = [probe] { return std::make_unique<ArrivalDialogue>(probe); };
+    StartSim({o});
+    Host host(sim.Modem(0).DevicePath());  // 19200 bit/s: 1920 bytes a second
+    host.Send("at%go\r");
+    ASSERT_EQ(host.Collect(), "\r\nGO\r\n");
+    const std::string data(960, 'x');
+    const Clock::time_point written = Clock::now();
+    host.Send(data);
+    const Clock::time_point deadline = written + std::chrono::seconds(20);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (!arrivals->empty() && arrivals->back().second >= data.size()) break;
+      }
+      ASSERT_LT(Clock::now(), deadline) << "the modem never took everything";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Byte k (counted from 1) has crossed the line no sooner than k byte times after the
+    // write, however loaded the machine.
+    const auto byteTime = std::chrono::nanoseconds(10000000000LL / 19200);
+    std::lock_guard<std::mutex> lock(*mutex);
+    bool aheadOfTheWire = false;
+    for (const auto& [at, bytes] : *arrivals)
+      if (at - written < byteTime * static_cast<long long>(bytes)) aheadOfTheWire = true;
+    EXPECT_EQ(aheadOfTheWire, !paced);
+    // Paced, it comes in pieces as it crosses, not in one read.
+    if (paced) EXPECT_GT(arrivals->size(), 20u);
+    sim.Stop();
+  }
+}
+
 TEST(SimCommandLine, ReadsOptionsForAllModemsOrOne) {
   std::vector<ModemOptions> modems;
   std::string error;
@@ -193,7 +255,7 @@ TEST(SimCommandLine, ReadsOptionsForAllModemsOrOne) {
                                  "--ignore", "AT%ROM", "--hangup", "at!flash:250", "--lock",
                                  "ATI3:0", "--for",
                                  "all", "--stall", "900", "--family", "Veloma", "--set",
-                                 "image=/tmp/x.s37"},
+                                 "image=/tmp/x.s37", "--paced"},
                                 modems, error),
             SimCommand::Run)
       << error;
@@ -208,6 +270,7 @@ TEST(SimCommandLine, ReadsOptionsForAllModemsOrOne) {
     EXPECT_EQ(m.faults.stallOn, "");
     EXPECT_EQ(m.family, "veloma");
     EXPECT_EQ(m.settings.at("image"), "/tmp/x.s37");
+    EXPECT_TRUE(m.paced);
   }
   EXPECT_FALSE(modems[0].faults.secondProbeOnly);
   EXPECT_TRUE(modems[1].faults.secondProbeOnly);

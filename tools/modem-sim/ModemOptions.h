@@ -42,6 +42,9 @@ struct ModemOptions {
   std::vector<std::pair<std::string, std::string>> identity;
   std::string unknownAnswer = "OK";  // answer to commands it has no answer for ("OK"/"ERROR")
   uint32_t answerDelayMs = 0;        // pause before every answer
+  // Reads the line no faster than the host's rate carries it (10 bits a byte), so that the
+  // pseudo-terminal's buffer plays the port's transmit queue, as on a real line.
+  bool paced = false;
   std::string family;                // a family's download dialogue (see Dialogues.h)
   std::map<std::string, std::string> settings;  // options of that dialogue ("--set k=v")
   // Overrides `family`: builds the dialogue for this modem (in-process use, tests).

@@ -73,6 +73,10 @@ Behaviour:
       --unknown TEXT    the answer to commands without one of their own
                         (default OK; ERROR is the other usual choice)
       --delay MS        pause MS milliseconds before every answer
+      --paced           read the line no faster than the rate the host set
+                        carries it (10 bits a byte): the device's buffer
+                        plays the port's transmit queue, and the host's
+                        writes wait when it is full, as on a real line
 
 Faults:
       --silent              read everything, answer nothing
@@ -211,6 +215,8 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
         return SimCommand::Error;
       }
       apply([&](ModemOptions& o) { o.answerDelayMs = static_cast<uint32_t>(n); });
+    } else if (a == "--paced") {
+      apply([](ModemOptions& o) { o.paced = true; });
     } else if (a == "--silent") {
       apply([](ModemOptions& o) { o.faults.silent = true; });
     } else if (a == "--second-probe-only") {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,11 @@ std::string Lower(std::string s) {
 bool IsPlainCommand(const std::string& cmd) {
   return cmd == "at" || cmd == "at&f" || cmd == "ats0=0" || cmd == "atz" || cmd == "ath" ||
          cmd == "ath0";
+}
+
+// The time one byte takes on the line: a start bit, eight data bits and a stop bit.
+std::chrono::nanoseconds ByteTime(uint32_t rate) {
+  return std::chrono::nanoseconds(rate ? 10000000000LL / rate : 0);
 }
 
 }  // namespace
@@ -87,28 +93,66 @@ void SimulatedModem::Run() {
     Flush();
 
     const Clock::time_point now = Clock::now();
-    int timeout = -1;
-    for (const auto& e : events_) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(e.at - now).count();
-      const int ms = static_cast<int>(std::max<long long>(0, left));
-      if (timeout < 0 || ms < timeout) timeout = ms;
-    }
+    Clock::time_point wakeAt{};
+    for (const auto& e : events_)
+      if (wakeAt == Clock::time_point{} || e.at < wakeAt) wakeAt = e.at;
     const bool stalled = now < stalledUntil_;
+    size_t canRead = sizeof buf;
+    if (!stalled && options_.paced) {
+      Clock::time_point wireAt{};
+      canRead = std::min(canRead, WireBytes(now, wireAt));
+      if (wireAt != Clock::time_point{} && (wakeAt == Clock::time_point{} || wireAt < wakeAt))
+        wakeAt = wireAt;
+    }
+    const bool waitForData = !options_.paced || canRead > 0 || wireIdle_;
     struct pollfd fds[2] = {{wake_[0], POLLIN, 0}, {pty_.Master(), 0, 0}};
-    if (!stalled) fds[1].events |= POLLIN;
+    if (!stalled && waitForData) fds[1].events |= POLLIN;
     if (!pending_.empty()) fds[1].events |= POLLOUT;
-    if (::poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+    struct timespec left {};
+    if (wakeAt != Clock::time_point{}) {
+      const auto ns =
+          std::max<long long>(0, std::chrono::nanoseconds(wakeAt - now).count());
+      left.tv_sec = static_cast<time_t>(ns / 1000000000);
+      left.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    if (::ppoll(fds, 2, wakeAt == Clock::time_point{} ? nullptr : &left, nullptr) < 0 &&
+        errno != EINTR)
+      break;
     if (fds[0].revents & POLLIN) {
       char drain[16];
       while (::read(wake_[0], drain, sizeof drain) > 0) {
       }
     }
-    if (!stalled && (fds[1].revents & POLLIN)) {
-      const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
-      if (n > 0) OnBytes(buf, static_cast<size_t>(n));
+    if (!stalled && canRead > 0 && (fds[1].revents & POLLIN)) {
+      const ssize_t n = ::read(pty_.Master(), buf, canRead);
+      if (n > 0) {
+        if (options_.paced) wireFree_ += ByteTime(pty_.HostRate()) * n;
+        OnBytes(buf, static_cast<size_t>(n));
+      }
     }
   }
+}
+
+size_t SimulatedModem::WireBytes(Clock::time_point now, Clock::time_point& wakeAt) {
+  const uint32_t rate = pty_.HostRate();
+  int queued = 0;
+  if (rate == 0) return SIZE_MAX;
+  if (::ioctl(pty_.Master(), FIONREAD, &queued) != 0 || queued <= 0) {
+    wireIdle_ = true;  // the next byte starts on the wire when it comes
+    return 0;
+  }
+  const auto byteTime = ByteTime(rate);
+  if (wireIdle_) {
+    wireFree_ = std::max(wireFree_, now);
+    wireIdle_ = false;
+  }
+  // Woken once every couple of milliseconds at most, and at the exact end of what waits.
+  const long long chunk = std::max<long long>(1, rate / 10 / 500);
+  const long long want = std::min<long long>(queued, chunk);
+  const long long crossed = now <= wireFree_ ? 0 : (now - wireFree_) / byteTime;
+  if (crossed >= want) return static_cast<size_t>(std::min<long long>(crossed, queued));
+  wakeAt = wireFree_ + byteTime * want;
+  return 0;
 }
 
 void SimulatedModem::RunDueEvents() {

@@ -63,6 +63,9 @@ class SimulatedModem : private ModemLine {
 
   void Run();
   void RunDueEvents();
+  // Paced mode: how many bytes have crossed the wire by now (0 with wakeAt set: not the next
+  // ones yet; 0 with wakeAt unset: the line is idle).
+  size_t WireBytes(Clock::time_point now, Clock::time_point& wakeAt);
   void Flush();
   void OnBytes(const char* data, size_t n);
   void OnCommandLine(const std::string& raw);
@@ -94,6 +97,8 @@ class SimulatedModem : private ModemLine {
   std::string pending_;  // answer bytes the line has not taken yet
   std::vector<Event> events_;
   Clock::time_point stalledUntil_{};
+  Clock::time_point wireFree_{};  // paced: when the bytes read so far had crossed the wire
+  bool wireIdle_ = true;          // paced: nothing was waiting when last looked
   bool running_ = false;
 
   // Shared with observers.

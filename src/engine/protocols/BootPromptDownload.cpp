@@ -41,10 +41,9 @@ class BootPromptDownload : public DownloadSession, private TransferHooks {
 
   // TransferHooks
   bool SendLine(const char* line, uint32_t n) override {
-    const bool ok = link_.WriteToModem(n, line);
-    if (link_.m_bSlowLink) PaceLine(1);
-    return ok;
+    return link_.WriteToModem(n, line);
   }
+  uint32_t PauseMs() override { return link_.m_bSlowLink ? 1 : 0; }
   void AfterLine(uint32_t, uint32_t) override;
   bool ModemFault() override { return monitor_.Fault(); }
   bool Recover() override;

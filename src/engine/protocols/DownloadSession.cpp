@@ -78,20 +78,6 @@ int DownloadSession::Await(std::initializer_list<const char*> answers, double ti
 
 void DownloadSession::Pause(uint32_t ms) { link_.DelayWithMessages(ms); }
 
-void DownloadSession::PaceLine(uint32_t ms) {
-  const uint64_t start = ctx_.clock.GetMicroseconds();
-  const uint64_t span = uint64_t{ms} * 1000u;
-  for (;;) {
-    if (doc_.m_bAbortRequested) return;
-    ctx_.ui.PumpWaitingMessages();
-    // A clock that went backwards (the tick wrapped) ends the pause like one that is over.
-    const uint64_t elapsed = ctx_.clock.GetMicroseconds() - start;
-    if (elapsed >= span || doc_.m_bAbortRequested) return;
-    const uint64_t leftMs = (span - elapsed + 999u) / 1000u;
-    ctx_.ui.WaitForEvents(-1, static_cast<uint32_t>(leftMs));
-  }
-}
-
 void DownloadSession::ReportFailure() { protocols_.ReportUpgradeFailure(); }
 
 bool DownloadSession::Aborted() const { return doc_.m_bAbortRequested != 0; }

@@ -52,10 +52,6 @@ class DownloadSession {
     return Await({answer}, timeoutMs);
   }
   void Pause(uint32_t ms);
-  // The pause after an image line: at least ms, measured finer than the millisecond tick
-  // (a pause on the tick lasts up to a millisecond longer, which on thousands of lines adds
-  // a tenth to the transfer). Dispatches events and ends early on the abort flag.
-  void PaceLine(uint32_t ms);
   void ReportFailure();
   // The run was asked to abort: nothing more is said to the modem, no retry or fallback is
   // tried, and the download ends at its next step.

@@ -3,6 +3,7 @@
 #include "package/ZefraDoc.h"
 #include "protocols/ImageFile.h"
 #include "protocols/ProgressWindow.h"
+#include "run/Clock.h"
 #include "run/EngineContext.h"
 #include "run/FrontEnd.h"
 
@@ -26,6 +27,19 @@ void LineTransfer::CountRead(uint32_t n) {
   }
 }
 
+void LineTransfer::FinishPause() {
+  const uint64_t end = pauseEndUs_;
+  pauseEndUs_ = 0;
+  if (end == 0) return;
+  for (;;) {
+    if (ctx_.doc.m_bAbortRequested) return;
+    ctx_.ui.PumpWaitingMessages();
+    const uint64_t now = ctx_.clock.GetMicroseconds();
+    if (now >= end || ctx_.doc.m_bAbortRequested) return;
+    ctx_.ui.WaitForEventsMicro(-1, end - now);
+  }
+}
+
 LineTransfer::End LineTransfer::Run() {
   const CZefraDoc& doc = ctx_.doc;
   char line[kLineBufferSize];
@@ -33,6 +47,7 @@ LineTransfer::End LineTransfer::Run() {
   bool faultPending = false;
   sent_ = 0;
   sinceStep_ = 0;
+  pauseEndUs_ = 0;
   while (!doc.m_bAbortRequested) {
     ctx_.ui.PumpWaitingMessages();
     const uint32_t n = image_.ReadLine(line, kLineBufferSize);
@@ -45,7 +60,11 @@ LineTransfer::End LineTransfer::Run() {
       fault = faultPending;
     } else {
       sent_ += n;
+      FinishPause();
+      if (doc.m_bAbortRequested) return End::Aborted;
       const bool written = hooks_.SendLine(line, n);
+      if (const uint32_t pause = hooks_.PauseMs())
+        pauseEndUs_ = ctx_.clock.GetMicroseconds() + uint64_t{pause} * 1000u;
       if (mode_ == Progress::ByLine) progress_.AdvanceBar(static_cast<int>(n));
       if (sent_ >= length) more = false;
       hooks_.AfterLine(n, length > sent_ ? length - sent_ : 0);
@@ -57,6 +76,7 @@ LineTransfer::End LineTransfer::Run() {
     if (fault) {
       // A line cut short by the abort is no reason to try again.
       if (doc.m_bAbortRequested) return End::Aborted;
+      FinishPause();
       faultPending = false;
       if (!hooks_.Recover()) return End::GaveUp;
       sent_ = 0;
@@ -64,7 +84,10 @@ LineTransfer::End LineTransfer::Run() {
       image_.Rewind();
       more = true;
     }
-    if (!more) return End::Sent;
+    if (!more) {
+      FinishPause();
+      return doc.m_bAbortRequested ? End::Aborted : End::Sent;
+    }
   }
   return End::Aborted;
 }

@@ -12,9 +12,10 @@ class CUpgradeProgressDlg;
 class TransferHooks {
  public:
   virtual ~TransferHooks() = default;
-  // Writes one line (or one piece of an over-long line) and keeps the family's pace. False
-  // when the write failed.
+  // Writes one line (or one piece of an over-long line). False when the write failed.
   virtual bool SendLine(const char* line, uint32_t n) = 0;
+  // The pause the modem is promised after each line, in milliseconds (0: none).
+  virtual uint32_t PauseMs() { return 0; }
   // After each line; unsent is the number of image bytes not yet sent.
   virtual void AfterLine(uint32_t n, uint32_t unsent) {}
   // The modem reported a fault since the image was last started.
@@ -26,7 +27,9 @@ class TransferHooks {
 
 // Sends an image to the modem line by line, unparsed, exactly as the file holds it: a line
 // is everything up to and including its line feed. The loop dispatches the front end's
-// events before every line and ends at once when the abort flag is raised.
+// events before every line and ends at once when the abort flag is raised. The pause after a
+// line runs while the next one is prepared (drain, events, read), so that the write follows
+// the end of the pause at once; the pause after the last line is kept too.
 class LineTransfer {
  public:
   // ByLine: the bar counts bytes and moves by each line written (range 0..length).
@@ -52,6 +55,8 @@ class LineTransfer {
 
  private:
   void CountRead(uint32_t n);
+  // Waits out the pause of the line written last (dispatching events; ends early on abort).
+  void FinishPause();
 
   EngineContext& ctx_;
   ImageFile& image_;
@@ -62,6 +67,7 @@ class LineTransfer {
   uint32_t sent_ = 0;
   uint32_t sinceStep_ = 0;
   uint32_t perStep_ = 0;
+  uint64_t pauseEndUs_ = 0;  // on the clock's microseconds; 0: no pause running
 };
 
 }  // namespace zefra

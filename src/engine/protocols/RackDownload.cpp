@@ -59,10 +59,9 @@ class RackDownload : public DownloadSession, private TransferHooks {
 
   // TransferHooks
   bool SendLine(const char* line, uint32_t n) override {
-    if (!rack_.WriteToRackModems(n, line)) return false;
-    PaceLine(link_.m_bSlowLink ? 45 : 10);
-    return true;
+    return rack_.WriteToRackModems(n, line);
   }
+  uint32_t PauseMs() override { return link_.m_bSlowLink ? 45 : 10; }
   void AfterLine(uint32_t, uint32_t unsent) override {
     if (unsent > kQuietTail) rack_.DrainRackModems(kDrainBytes);
   }

@@ -48,6 +48,7 @@ class SingleModemDownload : public DownloadSession, private TransferHooks {
 
   // TransferHooks
   bool SendLine(const char* line, uint32_t n) override;
+  uint32_t PauseMs() override;
   void AfterLine(uint32_t n, uint32_t unsent) override;
   bool ModemFault() override { return modemError_; }
   bool Recover() override;
@@ -66,10 +67,13 @@ class SingleModemDownload : public DownloadSession, private TransferHooks {
 };
 
 bool SingleModemDownload::SendLine(const char* line, uint32_t n) {
-  const bool ok = link_.WriteToModem(n, line);
+  return link_.WriteToModem(n, line);
+}
+
+uint32_t SingleModemDownload::PauseMs() {
   // The Veloma firmware needs its breath between lines; the PC Card takes them back to back.
-  if (doc_.m_nModemFamily == kFamilyVeloma) PaceLine(link_.m_bSlowLink ? 45 : 10);
-  return ok;
+  if (doc_.m_nModemFamily != kFamilyVeloma) return 0;
+  return link_.m_bSlowLink ? 45 : 10;
 }
 
 void SingleModemDownload::AfterLine(uint32_t, uint32_t unsent) {

@@ -52,6 +52,12 @@ class FrontEnd {
   // timeoutMs has passed, whichever comes first. The window front end dispatches the events
   // that woke it; callers still pump on every turn.
   virtual void WaitForEvents(int fd, uint32_t timeoutMs) = 0;
+  // The same to the microsecond, for a pause that must end on time (the pace between image
+  // lines). By default in whole milliseconds, rounded up.
+  virtual void WaitForEventsMicro(int fd, uint64_t timeoutUs) {
+    const uint64_t ms = (timeoutUs + 999u) / 1000u;
+    WaitForEvents(fd, ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms));
+  }
 
   // The progress window. Create returns false when the window cannot be shown; while it does
   // not exist the other operations do nothing.

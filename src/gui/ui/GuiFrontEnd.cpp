@@ -6,7 +6,10 @@
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include "log/ZefraView.h"
 #include "ui/FileDialogs.h"
@@ -56,6 +59,15 @@ void GuiFrontEnd::WaitForEvents(int fd, uint32_t timeoutMs) {
   if (fd >= 0) notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   loop.processEvents(QEventLoop::WaitForMoreEvents);
   --g_nWaitDepth;
+}
+
+void GuiFrontEnd::WaitForEventsMicro(int fd, uint64_t timeoutUs) {
+  // Qt's timers count whole milliseconds: those pass with events dispatched, the rest (under
+  // a millisecond) is slept.
+  if (timeoutUs >= 1000u)
+    WaitForEvents(fd, static_cast<uint32_t>(std::min<uint64_t>(timeoutUs / 1000u, INT_MAX)));
+  else
+    std::this_thread::sleep_for(std::chrono::microseconds(timeoutUs));
 }
 
 bool GuiFrontEnd::IsWaiting() { return g_nWaitDepth > 0; }

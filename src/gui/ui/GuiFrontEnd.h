@@ -35,6 +35,7 @@ class GuiFrontEnd : public FrontEnd {
   // Waits in a local event loop woken by the descriptor, a single-shot timer or any event of
   // the program; the events that woke it are dispatched before it returns.
   void WaitForEvents(int fd, uint32_t timeoutMs) override;
+  void WaitForEventsMicro(int fd, uint64_t timeoutUs) override;
   bool ProgressCreate(const std::string& caption) override;
   void ProgressSetStatus(const std::string& text) override;
   void ProgressSetRange(int lower, int upper) override;
