@@ -80,6 +80,12 @@ DownloadDialogue::Taken DownloadDialogue::TakeImageLine(ModemLine& line,
                                                         const std::string& text) {
   image_ += text;
   ++lines_;
+  // When the first line had come, for whoever times a transfer (steady clock, nanoseconds).
+  if (lines_ == 1)
+    line.Note((imageKey_ == "image" ? "" : imageKey_ + "-") + "began-ns",
+              std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count()));
   if (!CheckSRecordLine(text)) ++badLines_;
   if (lines_ == Number("hangup-at-line", 0)) {
     line.Note("hung-up-at-line", std::to_string(lines_));
