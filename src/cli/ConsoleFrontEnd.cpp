@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <iostream>
 
@@ -66,10 +67,9 @@ MsgAnswer ConsoleFrontEnd::AskOnTerminal(const std::string& shown, MsgButtons bu
   for (;;) {
     err_ << shown << (okCancel ? " [ok/cancel] " : " [y/n] ") << std::flush;
     std::string answer;
-    if (!std::getline(std::cin, answer)) {
+    if (!ReadAnswer(answer)) {
       // End of input, or Ctrl-C in the middle of the question: not a Yes, unless the question
       // is the one a Ctrl-C raised. The terminal stays usable for the next question.
-      std::cin.clear();
       err_ << std::endl;
       if (interrupt_ && interrupt_->Take()) {
         interrupted_ = true;
@@ -84,6 +84,32 @@ MsgAnswer ConsoleFrontEnd::AskOnTerminal(const std::string& shown, MsgButtons bu
       if (answer == "y" || answer == "Y" || answer == "yes") return MsgAnswer::Yes;
       if (answer == "n" || answer == "N" || answer == "no") return MsgAnswer::No;
     }
+  }
+}
+
+bool ConsoleFrontEnd::ReadAnswer(std::string& answer) {
+  // Waits on the terminal and the Ctrl-C pipe together: a Ctrl-C that came after the question
+  // was printed but before the read began would otherwise leave the read waiting for ever.
+  answer.clear();
+  for (;;) {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {-1, POLLIN, 0}};
+    nfds_t n = 1;
+    if (interrupt_ && interrupt_->Descriptor() >= 0) {
+      fds[1].fd = interrupt_->Descriptor();
+      n = 2;
+    }
+    if (::poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 2 && (fds[1].revents & POLLIN)) return false;
+    if (fds[0].revents == 0) continue;
+    char c = 0;
+    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (c == '\n') return true;
+    answer += c;
   }
 }
 
@@ -211,8 +237,7 @@ bool ConsoleFrontEnd::ChooseModem(const std::string& caption, const std::string&
   for (;;) {
     err_ << "Modem number, q to cancel: " << std::flush;
     std::string answer;
-    if (!std::getline(std::cin, answer) || answer == "q") {
-      std::cin.clear();
+    if (!ReadAnswer(answer) || answer == "q") {
       return false;
     }
     try {

@@ -87,6 +87,9 @@ class ConsoleFrontEnd : public FrontEnd {
 
  private:
   bool Asking() const;
+  // One line typed on the terminal, without its line end; false at the end of input or on
+  // Ctrl-C (left for the caller to take).
+  bool ReadAnswer(std::string& answer);
   MsgAnswer AskOnTerminal(const std::string& shown, MsgButtons buttons);
   void DrawProgress();
   void ClearProgressLine();

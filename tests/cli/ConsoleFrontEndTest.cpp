@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,38 @@ TEST(ConsoleFrontEnd, CtrlCEndsAWaitAndIsDeliveredOnceAtTheNextPump) {
   ui.PumpWaitingMessages();
   EXPECT_EQ(interrupts, 1);
   EXPECT_TRUE(ui.Interrupted());
+}
+
+// The second Ctrl-C may come after the abort question is printed but before its answer is
+// read; it must still answer the question Yes, never leave the read waiting for ever.
+TEST(ConsoleFrontEnd, ACtrlCJustBeforeTheAnswerIsReadAnswersTheAbortQuestion) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // a read left waiting ends the child here
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(3);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0 || dup2(slave, STDIN_FILENO) < 0) _exit(3);
+    CZefraDoc doc;
+    std::ostringstream out, err;
+    ConsoleFrontEnd ui(doc, out, err);
+    ui.askOnTerminal = true;
+    MsgAnswer answer = MsgAnswer::No;
+    ui.CatchInterrupts([&] {
+      raise(SIGINT);  // the second Ctrl-C, before the answer is read
+      answer = ui.MessageBox("Abort firmware upgrade, and exit?", "Abort Upgrade",
+                             MsgButtons::YesNo, MsgIcon::Question);
+    });
+    raise(SIGINT);
+    ui.PumpWaitingMessages();
+    _exit(answer == MsgAnswer::Yes ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the answer was never read (signal " << WTERMSIG(status)
+                                 << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ConsoleFrontEnd, ACommandsRuleAnswersSomeQuestionsAndOkCancelFollowsYesAndNo) {
