@@ -193,7 +193,7 @@ bool ExtractPieces(CZefraDoc& doc, FrontEnd& ui, const std::string& programFile,
     Warn(ui, "Could not open file " + programFile, kCaptionFileOpenError);
     return false;
   }
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
 
   if (withModule) {
     Archive out(modulePath, Archive::Mode::Store);

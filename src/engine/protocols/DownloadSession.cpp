@@ -22,7 +22,7 @@ const char* const kCmdFactoryResetUpper = "AT&f\r\n";
 const char* const kAnswerOk = "OK\r\n";
 
 DownloadSession::DownloadSession(Protocols& protocols, EngineContext& ctx, SerialLink& link)
-    : protocols_(protocols), ctx_(ctx), doc_(ctx.doc), link_(link), progress_(ctx.ui, ctx.doc) {}
+    : protocols_(protocols), ctx_(ctx), doc_(ctx.doc), link_(link), progress_(ctx.ui, ctx.doc.m_strProductName) {}
 
 bool DownloadSession::Begin(ModemValidator* validator) {
   protocols_.m_bFailureReported = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "package/SettingsRecord.h"
 #include "run/FrontEnd.h"
 #include "run/StringTable.h"
 
@@ -10,17 +9,17 @@ namespace zefra {
 
 const char* const CUpgradeProgressDlg::kInitialPercentText = " 0 %";
 
-CUpgradeProgressDlg::CUpgradeProgressDlg(FrontEnd& ui, const SettingsRecord& settings,
+CUpgradeProgressDlg::CUpgradeProgressDlg(FrontEnd& ui, const std::string& strProductName,
                                          unsigned nCaptionId)
     : m_ui(ui),
-      m_settings(settings),
+      m_strProductName(strProductName),
       m_nCaptionId(nCaptionId != 0 ? nCaptionId : kIdsFirmwareUpgrade),
       m_strPercent(kInitialPercentText) {}
 
 CUpgradeProgressDlg::~CUpgradeProgressDlg() { DestroyWindow(); }
 
 std::string CUpgradeProgressDlg::Caption() const {
-  return m_settings.m_strProductName + " " + ResourceString(m_nCaptionId);
+  return m_strProductName + " " + ResourceString(m_nCaptionId);
 }
 
 bool CUpgradeProgressDlg::Create() {
