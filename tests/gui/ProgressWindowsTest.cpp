@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "FrameFixture.h"
-#include "protocols/ProgressWindow.h"
+#include "core/ProgressWindow.h"
 #include "ui/SystemConfigDlg.h"
 #include "ui/UpgradeProgressWnd.h"
 

@@ -1,9 +1,9 @@
-#include "protocols/ProgressWindow.h"
+#include "core/ProgressWindow.h"
 
 #include <algorithm>
 
-#include "run/FrontEnd.h"
-#include "run/StringTable.h"
+#include "core/FrontEnd.h"
+#include "core/StringTable.h"
 
 namespace zefra {
 

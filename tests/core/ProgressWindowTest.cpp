@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/ProgressWindow.h"
 #include "fakes/ScriptedFrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "protocols/ProgressWindow.h"
 
 namespace zefra {
 namespace {
