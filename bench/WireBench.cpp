@@ -24,7 +24,7 @@
 #include "package/DocumentFile.h"
 #include "package/RecordDefaults.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
+#include "core/AppState.h"
 
 extern char** environ;
 

@@ -11,11 +11,11 @@
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "ProgramPart.h"
+#include "core/AppState.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
 #include "package/FileNames.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::cli {
 namespace {

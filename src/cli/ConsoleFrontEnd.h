@@ -8,7 +8,7 @@
 
 #include "InterruptSignal.h"
 #include "ProgressBar.h"
-#include "run/FrontEnd.h"
+#include "core/FrontEnd.h"
 
 namespace zefra {
 class CZefraDoc;

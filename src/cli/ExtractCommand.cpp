@@ -5,13 +5,13 @@
 
 #include "CliCommand.h"
 #include "CommandPath.h"
-#include "FileKind.h"
 #include "ConsoleFrontEnd.h"
+#include "FileKind.h"
+#include "core/FrontEnd.h"
 #include "package/Archive.h"
 #include "package/ExtractSources.h"
 #include "package/FileNames.h"
 #include "package/ZefraDoc.h"
-#include "run/FrontEnd.h"
 
 namespace zefra::cli {
 namespace {

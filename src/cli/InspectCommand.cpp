@@ -11,12 +11,12 @@
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "Latin1.h"
+#include "core/AppState.h"
 #include "package/Archive.h"
 #include "package/DocumentFile.h"
 #include "package/RecordFields.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::cli {
 namespace {

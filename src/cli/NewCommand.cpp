@@ -9,10 +9,10 @@
 #include "CliCommand.h"
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
+#include "core/AppState.h"
 #include "package/DocumentFile.h"
 #include "package/RecordDefaults.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::cli {
 namespace {

@@ -9,10 +9,10 @@
 #include "FileKind.h"
 #include "Latin1.h"
 #include "PortArguments.h"
+#include "core/AppState.h"
+#include "core/EngineContext.h"
 #include "package/DocumentFile.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/EngineContext.h"
 #include "run/SystemMachine.h"
 #include "run/ZefraEngine.h"
 

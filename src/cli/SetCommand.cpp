@@ -5,16 +5,16 @@
 #include <memory>
 
 #include "CliCommand.h"
-#include "ConsoleFrontEnd.h"
-#include "FileKind.h"
 #include "CommandPath.h"
+#include "ConsoleFrontEnd.h"
 #include "FieldRules.h"
+#include "FileKind.h"
 #include "Latin1.h"
 #include "Suggestion.h"
+#include "core/AppState.h"
 #include "package/DocumentFile.h"
 #include "package/RecordFields.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::cli {
 namespace {

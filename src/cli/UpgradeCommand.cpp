@@ -12,11 +12,11 @@
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "PortArguments.h"
+#include "core/AppState.h"
 #include "log/ResultsLog.h"
 #include "package/DocumentFile.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 #include "run/SystemMachine.h"
 #include "run/ZefraEngine.h"
 

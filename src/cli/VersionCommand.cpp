@@ -3,7 +3,7 @@
 
 #include "CliCommand.h"
 #include "Version.h"
-#include "ZefraVersion.h"
+#include "core/ZefraVersion.h"
 
 namespace zefra::cli {
 

@@ -1,15 +1,15 @@
 // Detection with the real probe and port set-up, on fake ports and the fake line service.
 #include <gtest/gtest.h>
 
+#include "core/AppState.h"
+#include "core/EngineContext.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemDetection.h"
+#include "discovery/ModemValidator.h"
 #include "discovery/PortProber.h"
 #include "fakes/FakeSerialPort.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/ScriptedFrontEnd.h"
-#include "protocols/ModemValidator.h"
-#include "run/AppState.h"
-#include "run/EngineContext.h"
 #include "serial/SerialLink.h"
 
 namespace zefra::test {

@@ -8,11 +8,11 @@
 #include "ModemSimulator.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemDetection.h"
+#include "discovery/ModemValidator.h"
 #include "discovery/PortProber.h"
 #include "discovery/SystemTelephony.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/RealTimeHarness.h"
-#include "protocols/ModemValidator.h"
 
 namespace zefra::test {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "fakes/FakeTelephony.h"
-#include "fakes/ScriptedFrontEnd.h"
+#include "core/AppState.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/UnavailableTelephony.h"
-#include "run/AppState.h"
+#include "fakes/FakeTelephony.h"
+#include "fakes/ScriptedFrontEnd.h"
 
 namespace zefra {
 namespace {

@@ -2,12 +2,12 @@
 // for the line's port and opens it, on a fake service and fake ports.
 #include <gtest/gtest.h>
 
+#include "core/AppState.h"
+#include "core/EngineContext.h"
 #include "discovery/LineDiscovery.h"
 #include "fakes/FakeSerialPort.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/ScriptedFrontEnd.h"
-#include "run/AppState.h"
-#include "run/EngineContext.h"
 #include "serial/SerialLink.h"
 
 namespace zefra::test {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/AppState.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemDetection.h"
 #include "discovery/UnavailableTelephony.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/ScriptedFrontEnd.h"
-#include "run/AppState.h"
 
 namespace zefra::test {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "discovery/ModemValidator.h"
 #include "discovery/PortProber.h"
 #include "fakes/LinkHarness.h"
-#include "protocols/ModemValidator.h"
 #include "serial/LineSettings.h"
 
 namespace zefra::test {

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <map>
 
-#include "fakes/ScriptedFrontEnd.h"
+#include "core/AppState.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemDetection.h"
 #include "discovery/ModemSelection.h"
 #include "discovery/SysfsTelephony.h"
 #include "discovery/UsbSerialInfo.h"
-#include "run/AppState.h"
+#include "fakes/ScriptedFrontEnd.h"
 
 namespace zefra {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "run/Clock.h"
+#include "core/Clock.h"
 
 namespace zefra::test {
 

@@ -3,12 +3,12 @@
 
 #include "FakeClock.h"
 #include "FakeLineComPortOpener.h"
-#include "FakeTelephony.h"
 #include "FakeSerialPort.h"
+#include "FakeTelephony.h"
 #include "ScriptedFrontEnd.h"
+#include "core/AppState.h"
+#include "core/EngineContext.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/EngineContext.h"
 #include "serial/SerialLink.h"
 
 namespace zefra::test {

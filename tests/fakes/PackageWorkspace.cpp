@@ -13,10 +13,10 @@
 
 #include "FakeClock.h"
 #include "ScriptedFrontEnd.h"
+#include "core/AppState.h"
 #include "package/DocumentFile.h"
 #include "package/RecordDefaults.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::test {
 namespace fs = std::filesystem;

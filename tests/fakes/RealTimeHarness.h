@@ -5,10 +5,10 @@
 
 #include "FakeTelephony.h"
 #include "ScriptedFrontEnd.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/EngineContext.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/Clock.h"
-#include "run/EngineContext.h"
 #include "serial/PortMap.h"
 #include "serial/PosixSerialPortFactory.h"
 #include "serial/SerialLink.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "FakeClock.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "run/FrontEnd.h"
 
 namespace zefra::test {
 

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "DialogDriver.h"
-#include "ZefraVersion.h"
+#include "core/ZefraVersion.h"
 #include "dlg/AboutDlg.h"
 #include "dlg/ConfigureCommands.h"
 #include "dlg/ModemListDlg.h"

@@ -7,11 +7,11 @@
 
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
+#include "core/FileDialog.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeSerialPort.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/ZspBytes.h"
-#include "run/FileDialog.h"
 #include "ui/SystemConfigDlg.h"
 
 namespace zefra::gui {

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "FrameFixture.h"
-#include "protocols/ProgressWindow.h"
+#include "core/ProgressWindow.h"
 #include "ui/SystemConfigDlg.h"
 #include "ui/UpgradeProgressWnd.h"
 
@@ -38,7 +38,7 @@ TEST_F(ProgressTest, WindowShowsTheTemplateTextsAndCannotBeClosedByThePerson) {
 TEST_F(ProgressTest, EngineProgressDrivesTheWindowAndReleasesTheFrameOnEveryPath) {
   doc().m_strProductName = "Modem X";
   {
-    CUpgradeProgressDlg dlg(frame->UI(), doc(), 0);
+    CUpgradeProgressDlg dlg(frame->UI(), doc().m_strProductName, 0);
     ASSERT_TRUE(dlg.Create());
     CUpgradeProgressWnd* wnd = frame->UI().ProgressWindow();
     ASSERT_NE(wnd, nullptr);
@@ -73,7 +73,7 @@ TEST_F(ProgressTest, EngineProgressDrivesTheWindowAndReleasesTheFrameOnEveryPath
 
   // Closed early, then the object goes.
   {
-    CUpgradeProgressDlg dlg(frame->UI(), doc());
+    CUpgradeProgressDlg dlg(frame->UI(), doc().m_strProductName);
     ASSERT_TRUE(dlg.Create());
     dlg.DestroyWindow();
     EXPECT_TRUE(frame->isEnabled());
@@ -81,12 +81,12 @@ TEST_F(ProgressTest, EngineProgressDrivesTheWindowAndReleasesTheFrameOnEveryPath
   EXPECT_TRUE(frame->isEnabled());
 
   // Never created.
-  { CUpgradeProgressDlg dlg(frame->UI(), doc()); }
+  { CUpgradeProgressDlg dlg(frame->UI(), doc().m_strProductName); }
   EXPECT_TRUE(frame->isEnabled());
 }
 
 TEST_F(ProgressTest, EmptyRangeShowsAFullBarNotABusyOne) {
-  CUpgradeProgressDlg dlg(frame->UI(), doc());
+  CUpgradeProgressDlg dlg(frame->UI(), doc().m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetBarRange(0, 0);
   dlg.SetBarPosition(0);
@@ -99,7 +99,7 @@ TEST_F(ProgressTest, EmptyRangeShowsAFullBarNotABusyOne) {
 TEST_F(ProgressTest, OwnerDisabledBeforehandStaysDisabled) {
   frame->setEnabled(false);
   {
-    CUpgradeProgressDlg dlg(frame->UI(), doc());
+    CUpgradeProgressDlg dlg(frame->UI(), doc().m_strProductName);
     ASSERT_TRUE(dlg.Create());
   }
   EXPECT_FALSE(frame->isEnabled());

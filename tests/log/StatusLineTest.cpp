@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/RunState.h"
 #include "log/StatusLine.h"
-#include "run/RunState.h"
 
 namespace zefra {
 namespace {

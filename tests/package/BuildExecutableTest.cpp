@@ -7,15 +7,15 @@
 
 #include <filesystem>
 
+#include "core/AppState.h"
 #include "fakes/FakeClock.h"
 #include "fakes/PackageWorkspace.h"
-#include "fakes/ZspBytes.h"
 #include "fakes/ScriptedFrontEnd.h"
+#include "fakes/ZspBytes.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::test {
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "core/AppState.h"
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedFrontEnd.h"
 #include "fakes/ZspBytes.h"
 #include "package/DocumentFile.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::test {
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/AppState.h"
 #include "fakes/FakeClock.h"
 #include "fakes/PackageWorkspace.h"
 #include "fakes/ScriptedFrontEnd.h"
@@ -11,7 +12,6 @@
 #include "package/RecordDefaults.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::test {
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationProbe.h"
+#include "core/AppState.h"
 #include "fakes/FakeClock.h"
 #include "fakes/ScriptedFrontEnd.h"
 #include "fakes/ZspBytes.h"
@@ -11,7 +12,6 @@
 #include "package/DocumentFile.h"
 #include "package/ExtractSources.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::test {
 namespace {

@@ -5,11 +5,11 @@
 #include <random>
 
 #include "AllocationProbe.h"
+#include "core/AppState.h"
+#include "core/FrontEnd.h"
 #include "fakes/ZspBytes.h"
 #include "package/DocumentFile.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "SRecord.h"
+#include "discovery/ModemValidator.h"
 #include "fakes/LinkHarness.h"
-#include "protocols/ModemValidator.h"
 #include "protocols/Protocols.h"
 
 namespace zefra::test {

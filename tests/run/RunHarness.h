@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "core/AppState.h"
+#include "core/EngineContext.h"
 #include "discovery/LineDiscovery.h"
 #include "fakes/FakeSerialPort.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/ScriptedFrontEnd.h"
-#include "run/AppState.h"
-#include "run/EngineContext.h"
 #include "run/UpgradeRun.h"
 #include "serial/SerialLink.h"
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/AppState.h"
 #include "fakes/FakeSerialPort.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/ScriptedFrontEnd.h"
-#include "run/AppState.h"
 #include "run/ZefraEngine.h"
 
 namespace zefra::test {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ModemSimulator.h"
+#include "discovery/ModemValidator.h"
 #include "discovery/PortProber.h"
 #include "fakes/RealTimeHarness.h"
-#include "protocols/ModemValidator.h"
 #include "serial/SerialPort.h"
 
 namespace zefra::test {

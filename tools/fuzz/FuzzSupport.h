@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/FrontEnd.h"
+#include "core/FrontEnd.h"
 
 namespace zefra::fuzz {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
+#include "core/AppState.h"
 #include "package/Archive.h"
 #include "package/DocumentFile.h"
 #include "package/ExtractSources.h"
 #include "package/SRecordCheck.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zefra;

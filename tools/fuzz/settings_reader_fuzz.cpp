@@ -1,8 +1,8 @@
 // Any bytes as a settings file: the builder's Open reads them.
 #include "FuzzSupport.h"
+#include "core/AppState.h"
 #include "package/DocumentFile.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zefra;

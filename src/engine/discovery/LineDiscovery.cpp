@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AppState.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

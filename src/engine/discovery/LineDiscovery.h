@@ -2,10 +2,10 @@
 #include <array>
 #include <cstdint>
 
+#include "core/EngineContext.h"
+#include "core/RunState.h"
 #include "discovery/LineBuffer.h"
 #include "discovery/Telephony.h"
-#include "run/EngineContext.h"
-#include "run/RunState.h"
 #include "serial/LineComPortOpener.h"
 
 namespace zefra {

@@ -1,10 +1,10 @@
 #include "discovery/ModemDetection.h"
 
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/PortProber.h"
 #include "package/ZefraDoc.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

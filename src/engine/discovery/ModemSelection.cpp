@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/PortHandle.h"
 #include "discovery/LineBuffer.h"
 #include "discovery/LineErrors.h"
-#include "serial/PortHandle.h"
 
 namespace zefra {
 

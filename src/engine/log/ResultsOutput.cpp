@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/FileDialog.h"
+#include "core/FrontEnd.h"
 #include "log/ResultsLogState.h"
 #include "package/FileNames.h"
 #include "package/SettingsFile.h"
 #include "package/ZefraDoc.h"
-#include "run/FileDialog.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

@@ -1,6 +1,6 @@
 #include "log/StatusLine.h"
 
-#include "run/RunState.h"
+#include "core/RunState.h"
 
 namespace zefra {
 

@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/AppState.h"
+#include "core/FileDialog.h"
+#include "core/FrontEnd.h"
 #include "package/DocumentFile.h"
 #include "package/FileNames.h"
 #include "package/PackageVerify.h"
 #include "package/SRecordCheck.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/FileDialog.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

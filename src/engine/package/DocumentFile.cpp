@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/AppState.h"
+#include "core/FrontEnd.h"
 #include "package/Archive.h"
 #include "package/SettingsFile.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 namespace {

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/AppState.h"
+#include "core/FileDialog.h"
+#include "core/FrontEnd.h"
+#include "core/ProgressWindow.h"
 #include "package/FileNames.h"
 #include "package/PieceReader.h"
 #include "package/SettingsFile.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "protocols/ProgressWindow.h"
-#include "run/AppState.h"
-#include "run/FileDialog.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 
@@ -193,7 +193,7 @@ bool ExtractPieces(CZefraDoc& doc, FrontEnd& ui, const std::string& programFile,
     Warn(ui, "Could not open file " + programFile, kCaptionFileOpenError);
     return false;
   }
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
 
   if (withModule) {
     Archive out(modulePath, Archive::Mode::Store);

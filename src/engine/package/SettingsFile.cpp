@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "core/AppState.h"
+#include "core/FrontEnd.h"
 #include "package/RecordDefaults.h"
 #include "package/RecordFields.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

@@ -2,11 +2,11 @@
 #include <array>
 #include <string>
 
+#include "core/RunState.h"
 #include "log/ResultsLogState.h"
 #include "package/DocumentState.h"
 #include "package/PackageInfo.h"
 #include "package/SettingsRecord.h"
-#include "run/RunState.h"
 
 namespace zefra {
 

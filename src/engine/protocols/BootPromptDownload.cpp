@@ -1,13 +1,13 @@
 // Pramond 56k: through the modem's boot monitor, which reports each flash block it erases.
 #include <string>
 
+#include "core/EngineContext.h"
 #include "package/ZefraDoc.h"
 #include "protocols/DownloadSession.h"
 #include "protocols/ImageFile.h"
 #include "protocols/LineTransfer.h"
 #include "protocols/MonitorWatch.h"
 #include "protocols/Protocols.h"
-#include "run/EngineContext.h"
 #include "serial/SerialLink.h"
 
 namespace zefra {

@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
+#include "discovery/ModemValidator.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
 #include "protocols/ImageFile.h"
-#include "protocols/ModemValidator.h"
 #include "protocols/Protocols.h"
-#include "run/AppState.h"
-#include "run/Clock.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "serial/ModemResponse.h"
 #include "serial/SerialLink.h"
 
@@ -22,7 +22,7 @@ const char* const kCmdFactoryResetUpper = "AT&f\r\n";
 const char* const kAnswerOk = "OK\r\n";
 
 DownloadSession::DownloadSession(Protocols& protocols, EngineContext& ctx, SerialLink& link)
-    : protocols_(protocols), ctx_(ctx), doc_(ctx.doc), link_(link), progress_(ctx.ui, ctx.doc) {}
+    : protocols_(protocols), ctx_(ctx), doc_(ctx.doc), link_(link), progress_(ctx.ui, ctx.doc.m_strProductName) {}
 
 bool DownloadSession::Begin(ModemValidator* validator) {
   protocols_.m_bFailureReported = 0;

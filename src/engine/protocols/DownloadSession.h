@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "protocols/ProgressWindow.h"
+#include "core/ProgressWindow.h"
 
 namespace zefra {
 

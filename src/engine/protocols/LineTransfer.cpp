@@ -1,11 +1,11 @@
 #include "protocols/LineTransfer.h"
 
+#include "core/Clock.h"
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
+#include "core/ProgressWindow.h"
 #include "package/ZefraDoc.h"
 #include "protocols/ImageFile.h"
-#include "protocols/ProgressWindow.h"
-#include "run/Clock.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

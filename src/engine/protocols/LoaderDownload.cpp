@@ -1,14 +1,14 @@
 // The Tessin family: a loader module first, which the modem runs to take the firmware.
 #include <algorithm>
 
+#include "core/AppState.h"
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
 #include "protocols/DownloadSession.h"
 #include "protocols/ImageFile.h"
 #include "protocols/LineTransfer.h"
 #include "protocols/Protocols.h"
-#include "run/AppState.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "serial/SerialLink.h"
 
 namespace zefra {

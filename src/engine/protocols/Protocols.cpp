@@ -1,9 +1,9 @@
 #include "protocols/Protocols.h"
 
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
 #include "protocols/RackLink.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

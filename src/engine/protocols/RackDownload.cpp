@@ -3,14 +3,14 @@
 #include <array>
 #include <vector>
 
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
 #include "protocols/DownloadSession.h"
 #include "protocols/ImageFile.h"
 #include "protocols/LineTransfer.h"
 #include "protocols/Protocols.h"
 #include "protocols/RackLink.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "serial/SerialLink.h"
 
 namespace zefra {

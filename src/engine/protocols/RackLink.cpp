@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/Clock.h"
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "run/Clock.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
 

@@ -1,14 +1,14 @@
 // Veloma and PC Card Veloma: the firmware's own download mode, entered from AT command mode.
 #include <algorithm>
 
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "discovery/LineDiscovery.h"
 #include "package/ZefraDoc.h"
 #include "protocols/DownloadSession.h"
 #include "protocols/ImageFile.h"
 #include "protocols/LineTransfer.h"
 #include "protocols/Protocols.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "serial/ModemResponse.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"

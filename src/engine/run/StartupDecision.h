@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "run/AppState.h"
+#include "core/AppState.h"
 
 namespace zefra {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "core/Clock.h"
 #include "discovery/Telephony.h"
-#include "run/Clock.h"
 #include "serial/PortMap.h"
 #include "serial/PosixSerialPortFactory.h"
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/AppState.h"
+#include "core/FrontEnd.h"
 #include "package/SRecordCheck.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/FrontEnd.h"
 
 namespace zefra {
 

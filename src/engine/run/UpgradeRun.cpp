@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/AppState.h"
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemSelection.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "run/UpgradeImageCheck.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "run/RunState.h"
+#include "core/RunState.h"
 
 namespace zefra {
 

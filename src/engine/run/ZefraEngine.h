@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
+#include "core/EngineContext.h"
 #include "discovery/LineDiscovery.h"
+#include "discovery/ModemValidator.h"
 #include "discovery/PortProber.h"
-#include "protocols/ModemValidator.h"
 #include "protocols/Protocols.h"
-#include "run/EngineContext.h"
 #include "run/UpgradeRun.h"
 #include "serial/SerialLink.h"
 

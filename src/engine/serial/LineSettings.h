@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "serial/LineConfig.h"
+#include "core/LineConfig.h"
 #include "serial/SerialPort.h"
 
 namespace zefra {

@@ -1,6 +1,6 @@
 #include "serial/PortNotices.h"
 
-#include "run/FrontEnd.h"
+#include "core/FrontEnd.h"
 
 namespace zefra {
 

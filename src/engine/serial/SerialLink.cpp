@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Clock.h"
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "run/Clock.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "serial/LineComPortOpener.h"
 #include "serial/LineSettings.h"
 #include "serial/SerialPort.h"

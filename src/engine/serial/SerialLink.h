@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "serial/LineConfig.h"
+#include "core/LineConfig.h"
+#include "core/PortHandle.h"
 #include "serial/ModemResponse.h"
-#include "serial/PortHandle.h"
 #include "serial/PortNotices.h"
 #include "serial/SerialPortFactory.h"
 

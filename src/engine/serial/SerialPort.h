@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/LineConfig.h"
+#include "core/LineConfig.h"
 
 namespace zefra {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "core/PortHandle.h"
 #include "serial/OpenFailure.h"
-#include "serial/PortHandle.h"
 
 namespace zefra {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "serial/LineConfig.h"
+#include "core/LineConfig.h"
 
 namespace zefra {
 

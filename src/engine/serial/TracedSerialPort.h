@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "serial/PortHandle.h"
+#include "core/PortHandle.h"
 #include "serial/SerialPort.h"
 #include "serial/SerialTrace.h"
 

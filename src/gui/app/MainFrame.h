@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/CmdUI.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
-#include "run/Clock.h"
 #include "run/SystemMachine.h"
 #include "run/ZefraEngine.h"
 #include "ui/GuiFrontEnd.h"

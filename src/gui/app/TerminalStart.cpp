@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ZefraVersion.h"
+#include "core/ZefraVersion.h"
 #include "run/StartupDecision.h"
 
 namespace zefra::gui {

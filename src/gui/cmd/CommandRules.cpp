@@ -1,8 +1,8 @@
 #include "cmd/CommandRules.h"
 
 #include "app/CommandIds.h"
+#include "core/AppState.h"
 #include "package/ZefraDoc.h"
-#include "run/AppState.h"
 
 namespace zefra::gui {
 

@@ -6,13 +6,13 @@
 #include <QFileInfo>
 
 #include "app/MainFrame.h"
+#include "core/FileDialog.h"
 #include "dlg/FirmwareFileDlg.h"
 #include "dlg/ModemTypesDlg.h"
 #include "dlg/UpgradeFilesDlg.h"
 #include "log/ZefraView.h"
 #include "package/DocumentFile.h"
 #include "package/RecordDefaults.h"
-#include "run/FileDialog.h"
 #include "ui/MessageBoxes.h"
 
 namespace zefra::gui {

@@ -2,7 +2,7 @@
 #include <QString>
 #include <optional>
 
-#include "run/FrontEnd.h"
+#include "core/FrontEnd.h"
 
 namespace zefra::gui {
 

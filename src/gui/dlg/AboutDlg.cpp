@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ZefraVersion.h"
+#include "core/ZefraVersion.h"
 #include "dlg/DialogSupport.h"
 
 namespace zefra::gui {

@@ -3,8 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "core/FrontEnd.h"
 #include "log/ResultsOutput.h"
-#include "run/FrontEnd.h"
 
 namespace zefra::gui {
 

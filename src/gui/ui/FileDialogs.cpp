@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "run/FileDialog.h"
+#include "core/FileDialog.h"
 
 namespace zefra::gui {
 namespace {

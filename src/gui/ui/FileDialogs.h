@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "run/FrontEnd.h"
+#include "core/FrontEnd.h"
 
 class QWidget;
 

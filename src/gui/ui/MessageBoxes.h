@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "run/FrontEnd.h"
+#include "core/FrontEnd.h"
 
 class QWidget;
 

@@ -8,7 +8,7 @@ class QProgressBar;
 
 namespace zefra::gui {
 
-// The window of the progress window logic (protocols/ProgressWindow.h): status line,
+// The window of the progress window logic (core/ProgressWindow.h): status line,
 // percentage, bar and the fixed warning, laid out as dialog template 102. The logic decides
 // what it shows; this class only shows it.
 class CUpgradeProgressWnd : public CLockingDialog {

@@ -1,11 +1,11 @@
-#include "protocols/ModemValidator.h"
+#include "discovery/ModemValidator.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "core/EngineContext.h"
+#include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "run/EngineContext.h"
-#include "run/FrontEnd.h"
 #include "serial/SerialLink.h"
 
 namespace zefra {

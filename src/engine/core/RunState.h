@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/LineConfig.h"
-#include "serial/PortHandle.h"
+#include "core/LineConfig.h"
+#include "core/PortHandle.h"
 
 namespace zefra {
 

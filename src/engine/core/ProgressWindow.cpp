@@ -1,26 +1,25 @@
-#include "protocols/ProgressWindow.h"
+#include "core/ProgressWindow.h"
 
 #include <algorithm>
 
-#include "package/SettingsRecord.h"
-#include "run/FrontEnd.h"
-#include "run/StringTable.h"
+#include "core/FrontEnd.h"
+#include "core/StringTable.h"
 
 namespace zefra {
 
 const char* const CUpgradeProgressDlg::kInitialPercentText = " 0 %";
 
-CUpgradeProgressDlg::CUpgradeProgressDlg(FrontEnd& ui, const SettingsRecord& settings,
+CUpgradeProgressDlg::CUpgradeProgressDlg(FrontEnd& ui, const std::string& strProductName,
                                          unsigned nCaptionId)
     : m_ui(ui),
-      m_settings(settings),
+      m_strProductName(strProductName),
       m_nCaptionId(nCaptionId != 0 ? nCaptionId : kIdsFirmwareUpgrade),
       m_strPercent(kInitialPercentText) {}
 
 CUpgradeProgressDlg::~CUpgradeProgressDlg() { DestroyWindow(); }
 
 std::string CUpgradeProgressDlg::Caption() const {
-  return m_settings.m_strProductName + " " + ResourceString(m_nCaptionId);
+  return m_strProductName + " " + ResourceString(m_nCaptionId);
 }
 
 bool CUpgradeProgressDlg::Create() {

@@ -5,7 +5,6 @@
 namespace zefra {
 
 class FrontEnd;
-struct SettingsRecord;
 
 // The progress window of a long transfer (image download, source-file extraction): the logic
 // of status line, bar and percentage. The window itself belongs to the front end, which
@@ -17,8 +16,10 @@ struct SettingsRecord;
 // range; the percentage is computed from the requested position.
 class CUpgradeProgressDlg {
  public:
-  // nCaptionId 0 selects string 103, "Firmware Upgrade".
-  CUpgradeProgressDlg(FrontEnd& ui, const SettingsRecord& settings, unsigned nCaptionId = 0);
+  // nCaptionId 0 selects string 103, "Firmware Upgrade". The product name is the settings'
+  // own string, read when the window is shown; a temporary would not outlive the window.
+  CUpgradeProgressDlg(FrontEnd& ui, const std::string& strProductName, unsigned nCaptionId = 0);
+  CUpgradeProgressDlg(FrontEnd& ui, std::string&& strProductName, unsigned nCaptionId = 0) = delete;
   ~CUpgradeProgressDlg();
   CUpgradeProgressDlg(const CUpgradeProgressDlg&) = delete;
   CUpgradeProgressDlg& operator=(const CUpgradeProgressDlg&) = delete;
@@ -58,7 +59,7 @@ class CUpgradeProgressDlg {
   void ShowPercentOf(int64_t nPos);
 
   FrontEnd& m_ui;
-  const SettingsRecord& m_settings;
+  const std::string& m_strProductName;
   unsigned m_nCaptionId;
   int m_nLower = 0;
   int m_nUpper = 100;

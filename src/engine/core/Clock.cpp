@@ -1,4 +1,4 @@
-#include "run/Clock.h"
+#include "core/Clock.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/ProgressWindow.h"
 #include "fakes/ScriptedFrontEnd.h"
 #include "package/ZefraDoc.h"
-#include "protocols/ProgressWindow.h"
 
 namespace zefra {
 namespace {
@@ -17,19 +17,19 @@ class ProgressWindowTest : public ::testing::Test {
 
 TEST_F(ProgressWindowTest, CaptionIsProductNameAndTheCaptionString) {
   {
-    CUpgradeProgressDlg dlg(ui, doc, 0);
+    CUpgradeProgressDlg dlg(ui, doc.m_strProductName, 0);
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(ui.progressCaption, "Modem X Firmware Upgrade");
     EXPECT_EQ(dlg.CaptionId(), 103u);
   }
   doc.m_strProductName.clear();
-  CUpgradeProgressDlg dlg(ui, doc, 103);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName, 103);
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(ui.progressCaption, " Firmware Upgrade");
 }
 
 TEST_F(ProgressWindowTest, CreateGivesTheBarItsRangeAndLowerBound) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(ui.progressLower, 0);
   EXPECT_EQ(ui.progressUpper, 100);
@@ -40,7 +40,7 @@ TEST_F(ProgressWindowTest, CreateGivesTheBarItsRangeAndLowerBound) {
 }
 
 TEST_F(ProgressWindowTest, AdvancingPastTheTopWrapsThePercentageButNotTheBar) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetBarRange(0, 100);
   EXPECT_EQ(dlg.SetBarPosition(99), 0);
@@ -58,7 +58,7 @@ TEST_F(ProgressWindowTest, AdvancingPastTheTopWrapsThePercentageButNotTheBar) {
 }
 
 TEST_F(ProgressWindowTest, LoaderSizedRangeShowsOnePercentAfterSeventyBytes) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetBarRange(0, 7000);
   dlg.SetBarStep(1);
@@ -69,7 +69,7 @@ TEST_F(ProgressWindowTest, LoaderSizedRangeShowsOnePercentAfterSeventyBytes) {
 }
 
 TEST_F(ProgressWindowTest, SamePercentageTwiceSetsTheTextOnce) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetBarRange(0, 1000);
   dlg.SetBarPosition(0);
@@ -79,7 +79,7 @@ TEST_F(ProgressWindowTest, SamePercentageTwiceSetsTheTextOnce) {
 }
 
 TEST_F(ProgressWindowTest, EmptyRangeShowsCompleteWithoutFailing) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetBarRange(0, 0);
   dlg.SetBarPosition(0);
@@ -90,7 +90,7 @@ TEST_F(ProgressWindowTest, EmptyRangeShowsCompleteWithoutFailing) {
 }
 
 TEST_F(ProgressWindowTest, RangesBeyondSixteenBitsKeepFullPositions) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetBarRange(0, 200000);
   EXPECT_EQ(ui.progressUpper, 200000);
@@ -130,7 +130,7 @@ TEST(ProgressPercentText, FollowsTheTruncatingModuloRule) {
 TEST_F(ProgressWindowTest, DoesNothingWithoutAWindow) {
   ui.progressCreateFails = true;
   {
-    CUpgradeProgressDlg dlg(ui, doc);
+    CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
     EXPECT_FALSE(dlg.Create());
     EXPECT_FALSE(dlg.IsCreated());
     dlg.SetStatusText("Sending");
@@ -147,7 +147,7 @@ TEST_F(ProgressWindowTest, DoesNothingWithoutAWindow) {
 }
 
 TEST_F(ProgressWindowTest, EveryBarMoveDispatchesPendingEventsFirst) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetStatusText("Sending firmware");
   dlg.SetBarRange(0, 10);
@@ -164,7 +164,7 @@ TEST_F(ProgressWindowTest, EveryBarMoveDispatchesPendingEventsFirst) {
 
 TEST_F(ProgressWindowTest, WindowGoesAwayOnEveryPathExactlyOnce) {
   {
-    CUpgradeProgressDlg dlg(ui, doc);
+    CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
     ASSERT_TRUE(dlg.Create());
     EXPECT_TRUE(ui.progressOpen);
   }
@@ -172,7 +172,7 @@ TEST_F(ProgressWindowTest, WindowGoesAwayOnEveryPathExactlyOnce) {
   EXPECT_EQ(ui.progressDestroys, 1);
 
   {
-    CUpgradeProgressDlg dlg(ui, doc);
+    CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
     ASSERT_TRUE(dlg.Create());
     dlg.DestroyWindow();  // early close, as the extraction does
     EXPECT_FALSE(ui.progressOpen);
@@ -181,7 +181,7 @@ TEST_F(ProgressWindowTest, WindowGoesAwayOnEveryPathExactlyOnce) {
   EXPECT_EQ(ui.progressDestroys, 2);
 
   // A handler run by the pump may close the window under the bar update.
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   ui.onPump = [&] { dlg.DestroyWindow(); };
   EXPECT_EQ(dlg.AdvanceBar(1), 0);
@@ -190,7 +190,7 @@ TEST_F(ProgressWindowTest, WindowGoesAwayOnEveryPathExactlyOnce) {
 }
 
 TEST_F(ProgressWindowTest, NewRangeKeepsTheBarInside) {
-  CUpgradeProgressDlg dlg(ui, doc);
+  CUpgradeProgressDlg dlg(ui, doc.m_strProductName);
   ASSERT_TRUE(dlg.Create());
   dlg.SetBarPosition(80);
   dlg.SetBarRange(0, 50);

@@ -1,6 +1,6 @@
-#include "run/FileDialog.h"
+#include "core/FileDialog.h"
 
-#include "run/FrontEnd.h"
+#include "core/FrontEnd.h"
 
 namespace zefra {
 

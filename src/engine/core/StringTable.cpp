@@ -1,4 +1,4 @@
-#include "run/StringTable.h"
+#include "core/StringTable.h"
 
 namespace zefra {
 

@@ -17,7 +17,7 @@ struct FileDialogSpec {
   std::string initialName;        // the name the dialog proposes
   std::string directory;          // where it starts; empty: the current directory
   // The filter text in its classic form: "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||"
-  // (ParseFileFilter in run/FileDialog.h splits it into labels and patterns).
+  // (ParseFileFilter in core/FileDialog.h splits it into labels and patterns).
   std::string filter;
   bool confirmOverwrite = true;   // save: ask before replacing an existing file
 };

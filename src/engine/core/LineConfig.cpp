@@ -1,4 +1,4 @@
-#include "serial/LineConfig.h"
+#include "core/LineConfig.h"
 
 #include <tuple>
 

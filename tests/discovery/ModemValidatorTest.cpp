@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "discovery/ModemValidator.h"
 #include "fakes/LinkHarness.h"
-#include "protocols/ModemValidator.h"
 
 namespace zefra::test {
 namespace {

@@ -1,0 +1,3 @@
+#include "discovery/Probe.h"
+#include "core/Ground.h"
+#include "serial/Link.h"

@@ -1,0 +1,2 @@
+#include "serial/Link.h"
+#include "run/UpgradeRun.h"
