@@ -21,16 +21,6 @@ namespace {
 const std::string kCli = BuiltProgram("src/cli/zefra-cli");
 const std::string kSim = BuiltProgram("tools/modem-sim/zefra-modem-sim");
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0, nl;
-  while ((nl = text.find('\n', start)) != std::string::npos) {
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
-
 // A pseudo-terminal whose device the test holds open (on both sides: the slave side is
 // what a program holding the port looks like).
 struct HeldPty {

@@ -15,6 +15,17 @@ extern char** environ;
 
 namespace zefra::test {
 
+// The complete lines of a program's output, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, nl;
+  while ((nl = text.find('\n', start)) != std::string::npos) {
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
 inline std::string BuiltProgram(const std::string& relative) {
   return std::string(ZEFRA_BINARY_DIR) + "/" + relative;
 }

@@ -22,16 +22,6 @@ namespace {
 const std::string kCli = BuiltProgram("src/cli/zefra-cli");
 const std::string kSim = BuiltProgram("tools/modem-sim/zefra-modem-sim");
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0, nl;
-  while ((nl = text.find('\n', start)) != std::string::npos) {
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
-
 // The bytes of one direction of a port, joined as the trace shows them.
 std::string Joined(const std::vector<std::string>& lines, const std::string& port, char dir) {
   const std::regex re("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} " + port + " \\" + dir + " (.*)");
