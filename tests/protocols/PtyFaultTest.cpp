@@ -93,6 +93,22 @@ TEST_F(PtyFaultTest, ErrorDuringTheImageIsAFailedLine) {
   }
 }
 
+// An "ERROR" for the image's last line comes after the transfer, while the completion is
+// awaited: the modem refused the image, and no revision answer may stand in for its word.
+TEST_F(PtyFaultTest, PcCardErrorAfterTheLastLineIsNeverTakenForSuccess) {
+  const std::string image = sim::MakeSRecordImage(8000, 32, 21);
+  const auto lines = std::count(image.begin(), image.end(), '\n');
+  StartModems("pccard", 1,
+              {{"error-at-line", std::to_string(lines)}, {"error-times", "9"}});
+  SetUpHost(kFamilyPcCard);
+  PaceLikeASerialLine();
+  SetImage(image);
+  EXPECT_EQ(protocols->RunSingleModemDownload(), 1);
+  EXPECT_EQ(Count("Modem failed firmware upgrade!"), 1u);
+  EXPECT_FALSE(h->ui.Logged("Modem successfully programmed"));
+  EXPECT_FALSE(ModemGot(0, "at-i3"));
+}
+
 TEST_F(PtyFaultTest, VelomaCompleteBeforeErasingEndsTheWaitsAsCompleted) {
   StartModems("veloma", 1, {{"complete-early", "1"}});
   SetUpHost(kFamilyVeloma);

@@ -152,7 +152,13 @@ int SingleModemDownload::ReopenAndAskRevision() {
 
 int SingleModemDownload::AwaitCompletion() {
   if (PcCard()) {
-    const int successful = Await({" SUCCESSFUL\r\n"}, 60000);
+    // An "ERROR" for the last lines arrives only now: the modem refused the image, and no
+    // revision answer after a reopen may stand in for its word.
+    const int successful = Await({" SUCCESSFUL\r\n", kAnswerError}, 60000);
+    if (successful == 1) {
+      Log("Received ERROR sending firmware upgrade file");
+      return -1;
+    }
     const int ok = Await({kAnswerOk}, 10000);
     if (successful >= 0 && ok >= 0) return 0;
     if (Aborted()) return -1;
