@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ extern const char* const kMsgCorruptExe;       // "Corrupt EXE file"
 extern const char* const kMsgCorruptBadExe;    // "Corrupt or bad executable file"
 
 constexpr int kMarkerPadCount = 5;
+// The marker scan reads the file in blocks of this many bytes.
+constexpr size_t kMarkerScanBlock = 64 * 1024;
 
 enum class ScanResult {
   Found,          // a sought marker; its number was read
