@@ -329,6 +329,42 @@ TEST(MarkerScan, ReadsEveryFileAsThePlainScanUntilAMarkerItMissed) {
   EXPECT_GT(parted, 10);
 }
 
+// The scan reads the file in blocks. Bytes without a pad in front change nothing, so the same
+// input behind such bytes must read the same wherever the block ends fall in it: inside a pad
+// run, a length prefix, a marker, a number or a string passed over, or behind a look at the
+// end of a run that has to go back into an earlier block.
+TEST(MarkerScan, ReadsTheSameWhereverABlockEnds) {
+  TempDir dir;
+  std::mt19937 rng(7031);
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 200; ++i) inputs.push_back(RandomScanInput(rng));
+  const std::string pads(kMarkerScanBlock + 3, '\x02');
+  inputs.push_back(pads + test::Str("NOT") + MarkerBlock("ZEFRA_EXE_FILE_GOOD", 7));
+  inputs.push_back(pads + MarkerBlock("ZEFRA_ZSP_END_OF_FILE", 5) + pads);
+  inputs.push_back(std::string(5, '\x02') + test::Str(std::string(kMarkerScanBlock, 'w')) +
+                   MarkerBlock("ZEFRA_EXE_FILE_GOOD", 9));
+  size_t compared = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& bytes = inputs[i];
+    const ScanTrace alone = EngineScan(dir.Write("alone", bytes));
+    const size_t step = std::max<size_t>(1, bytes.size() / 12);
+    for (size_t cut = 0; cut <= bytes.size(); cut += step) {
+      const size_t lead = kMarkerScanBlock - cut % kMarkerScanBlock;
+      const ScanTrace behind = EngineScan(dir.Write("behind", std::string(lead, 'S') + bytes));
+      SCOPED_TRACE("input " + std::to_string(i) + ", block end at byte " + std::to_string(cut));
+      ASSERT_EQ(behind.end, alone.end);
+      ASSERT_EQ(behind.hits.size(), alone.hits.size());
+      for (size_t k = 0; k < alone.hits.size(); ++k) {
+        test::ScanHit moved = alone.hits[k];
+        moved.end += lead;
+        ASSERT_EQ(behind.hits[k], moved);
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000u);
+}
+
 TEST(MarkerScan, ALongRunOfPadsIsScannedOnce) {
   TempDir dir;
   const std::string bytes = std::string(2000000, '\x02') + test::Str("ZEFRA_EXE_FILE_GOOD") +
