@@ -111,7 +111,7 @@ bool Archive::Fail(ArchiveError error, int err) {
 size_t Archive::Read(void* buffer, size_t count) {
   if (!file_ || mode_ != Mode::Load || Failed() || count == 0) return 0;
   if (count == 1) {
-    // The marker scan reads byte by byte; spare it a locked call per byte.
+    // Length prefixes are read a byte at a time; spare them a locked call each.
     int c = getc_unlocked(file_);
     if (c == EOF) {
       if (std::ferror(file_)) Fail(ArchiveError::ReadFailed, errno);
