@@ -1,6 +1,5 @@
 #include "protocols/LineTransfer.h"
 
-#include "core/Clock.h"
 #include "core/EngineContext.h"
 #include "core/FrontEnd.h"
 #include "core/ProgressWindow.h"
@@ -12,7 +11,7 @@ namespace zefra {
 LineTransfer::LineTransfer(EngineContext& ctx, ImageFile& image, CUpgradeProgressDlg& progress,
                            TransferHooks& hooks, Progress mode)
     : ctx_(ctx), image_(image), progress_(progress), hooks_(hooks), mode_(mode),
-      perStep_(image.Length() / 100) {}
+      perStep_(image.Length() / 100), pause_(ctx) {}
 
 void LineTransfer::CountRead(uint32_t n) {
   // One step for every perStep_ bytes read; an image under 100 bytes steps on every byte.
@@ -27,19 +26,6 @@ void LineTransfer::CountRead(uint32_t n) {
   }
 }
 
-void LineTransfer::FinishPause() {
-  const uint64_t end = pauseEndUs_;
-  pauseEndUs_ = 0;
-  if (end == 0) return;
-  for (;;) {
-    if (ctx_.doc.m_bAbortRequested) return;
-    ctx_.ui.PumpWaitingMessages();
-    const uint64_t now = ctx_.clock.GetMicroseconds();
-    if (now >= end || ctx_.doc.m_bAbortRequested) return;
-    ctx_.ui.WaitForEventsMicro(-1, end - now);
-  }
-}
-
 LineTransfer::End LineTransfer::Run() {
   const CZefraDoc& doc = ctx_.doc;
   char line[kLineBufferSize];
@@ -47,7 +33,7 @@ LineTransfer::End LineTransfer::Run() {
   bool faultPending = false;
   sent_ = 0;
   sinceStep_ = 0;
-  pauseEndUs_ = 0;
+  pause_.Cancel();
   while (!doc.m_bAbortRequested) {
     ctx_.ui.PumpWaitingMessages();
     const uint32_t n = image_.ReadLine(line, kLineBufferSize);
@@ -60,11 +46,10 @@ LineTransfer::End LineTransfer::Run() {
       fault = faultPending;
     } else {
       sent_ += n;
-      FinishPause();
+      pause_.Finish();
       if (doc.m_bAbortRequested) return End::Aborted;
       const bool written = hooks_.SendLine(line, n);
-      if (const uint32_t pause = hooks_.PauseMs())
-        pauseEndUs_ = ctx_.clock.GetMicroseconds() + uint64_t{pause} * 1000u;
+      pause_.Start(hooks_.PauseMs());
       if (mode_ == Progress::ByLine) progress_.AdvanceBar(static_cast<int>(n));
       if (sent_ >= length) more = false;
       hooks_.AfterLine(n, length > sent_ ? length - sent_ : 0);
@@ -76,7 +61,7 @@ LineTransfer::End LineTransfer::Run() {
     if (fault) {
       // A line cut short by the abort is no reason to try again.
       if (doc.m_bAbortRequested) return End::Aborted;
-      FinishPause();
+      pause_.Finish();
       faultPending = false;
       if (!hooks_.Recover()) return End::GaveUp;
       sent_ = 0;
@@ -85,7 +70,7 @@ LineTransfer::End LineTransfer::Run() {
       more = true;
     }
     if (!more) {
-      FinishPause();
+      pause_.Finish();
       return doc.m_bAbortRequested ? End::Aborted : End::Sent;
     }
   }

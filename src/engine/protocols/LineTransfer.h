@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "protocols/LinePause.h"
+
 namespace zefra {
 
 struct EngineContext;
@@ -55,8 +57,6 @@ class LineTransfer {
 
  private:
   void CountRead(uint32_t n);
-  // Waits out the pause of the line written last (dispatching events; ends early on abort).
-  void FinishPause();
 
   EngineContext& ctx_;
   ImageFile& image_;
@@ -67,7 +67,7 @@ class LineTransfer {
   uint32_t sent_ = 0;
   uint32_t sinceStep_ = 0;
   uint32_t perStep_ = 0;
-  uint64_t pauseEndUs_ = 0;  // on the clock's microseconds; 0: no pause running
+  LinePause pause_;  // after the line written last
 };
 
 }  // namespace zefra

@@ -1,0 +1,135 @@
+// The pace of the line-by-line transfer, on a clock that counts microseconds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ProtocolFixture.h"
+#include "core/AppState.h"
+#include "core/ProgressWindow.h"
+#include "fakes/FakeTelephony.h"
+#include "fakes/ScriptedFrontEnd.h"
+#include "package/ZefraDoc.h"
+#include "protocols/ImageFile.h"
+#include "protocols/LineTransfer.h"
+#include "serial/PortMap.h"
+#include "serial/PosixSerialPortFactory.h"
+
+namespace zefra::test {
+namespace {
+
+class MicroClock : public Clock {
+ public:
+  uint32_t GetTickCount() override { return static_cast<uint32_t>(us / 1000u); }
+  uint64_t GetMicroseconds() override { return us; }
+  uint64_t us = 5'000'000;
+};
+
+// Its sleeps wake lateUs after their time, as a system timer does; dispatching the events
+// takes a microsecond.
+class LateWakingFrontEnd : public ScriptedFrontEnd {
+ public:
+  LateWakingFrontEnd(CZefraDoc& doc, MicroClock& clock) : ScriptedFrontEnd(doc, unused_), clock_(clock) {}
+  void WaitForEventsMicro(int, uint64_t timeoutUs) override { clock_.us += timeoutUs + lateUs; }
+  void WaitForEvents(int fd, uint32_t ms) override { WaitForEventsMicro(fd, uint64_t{ms} * 1000u); }
+  void PumpWaitingMessages() override {
+    clock_.us += 1;
+    ScriptedFrontEnd::PumpWaitingMessages();
+  }
+  uint64_t lateUs = 0;
+
+ private:
+  FakeClock unused_;
+  MicroClock& clock_;
+};
+
+class PacedHooks : public TransferHooks {
+ public:
+  explicit PacedHooks(MicroClock& clock) : clock_(clock) {}
+  bool SendLine(const char*, uint32_t) override {
+    writes.push_back(clock_.us);
+    return true;
+  }
+  uint32_t PauseMs() override { return 10; }
+  bool Recover() override { return false; }
+  std::vector<uint64_t> writes;
+
+ private:
+  MicroClock& clock_;
+};
+
+struct Lateness {
+  uint64_t timerLateUs;
+  uint64_t allowedUs;  // how far past its end a pause may run once the pace has settled
+};
+
+class LineTransferPace : public ::testing::TestWithParam<Lateness> {
+ protected:
+  MicroClock clock;
+  CZefraDoc doc;
+  AppState app;
+  LateWakingFrontEnd ui{doc, clock};
+  PosixSerialPortFactory ports{PortMap{}};
+  FakeTelephony telephony;
+  EngineContext ctx{doc, app, ui, clock, ports, telephony};
+  ScratchDir dir;
+};
+
+TEST_P(LineTransferPace, EachLineFollowsItsPauseAtOnceHoweverLateTheTimerWakes) {
+  ui.lateUs = GetParam().timerLateUs;
+  ImageFile image;
+  ASSERT_EQ(image.OpenWhole(dir.Write("fw.s37", sim::MakeSRecordImage(60 * 16, 16, 1))),
+            ImageFile::OpenStatus::Ok);
+  const std::string product = "Veloma";
+  CUpgradeProgressDlg progress(ui, product);
+  PacedHooks hooks(clock);
+  LineTransfer transfer(ctx, image, progress, hooks, LineTransfer::Progress::ByLine);
+
+  const uint64_t before = clock.us;
+  ASSERT_EQ(transfer.Run(), LineTransfer::End::Sent);
+  ASSERT_GT(hooks.writes.size(), 50u);
+  // The pause after the last line is kept too.
+  EXPECT_GE(clock.us - hooks.writes.back(), 10'000u);
+  EXPECT_LT(hooks.writes.front() - before, 1'000u);
+  for (size_t i = 1; i < hooks.writes.size(); ++i) {
+    const uint64_t gap = hooks.writes[i] - hooks.writes[i - 1];
+    EXPECT_GE(gap, 10'000u) << "line " << i;  // the modem always gets its whole pause
+    // After a few lines the sleeps have learnt how late they wake.
+    if (i >= 10) {
+      EXPECT_LE(gap, 10'000u + GetParam().allowedUs) << "line " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timers, LineTransferPace,
+                         ::testing::Values(Lateness{0, 5}, Lateness{300, 5},
+                                           // Beyond what is worth spending awake.
+                                           Lateness{3'000, 2'000 + 5}));
+
+TEST(LineTransferAbort, AnAbortEndsThePauseAtOnce) {
+  MicroClock clock;
+  CZefraDoc doc;
+  AppState app;
+  LateWakingFrontEnd ui{doc, clock};
+  PosixSerialPortFactory ports{PortMap{}};
+  FakeTelephony telephony;
+  EngineContext ctx{doc, app, ui, clock, ports, telephony};
+  ScratchDir dir;
+  ImageFile image;
+  ASSERT_EQ(image.OpenWhole(dir.Write("fw.s37", sim::MakeSRecordImage(5 * 16, 16, 1))),
+            ImageFile::OpenStatus::Ok);
+  const std::string product = "Veloma";
+  CUpgradeProgressDlg progress(ui, product);
+  PacedHooks hooks(clock);
+  int pumps = 0;
+  ui.onPump = [&] {
+    if (++pumps == 3) doc.m_bAbortRequested = 1;
+  };
+  LineTransfer transfer(ctx, image, progress, hooks, LineTransfer::Progress::ByLine);
+  EXPECT_EQ(transfer.Run(), LineTransfer::End::Aborted);
+  EXPECT_EQ(hooks.writes.size(), 1u);
+  EXPECT_LT(clock.us - hooks.writes.front(), 10'000u);
+}
+
+}  // namespace
+}  // namespace zefra::test
