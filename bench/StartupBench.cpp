@@ -10,7 +10,9 @@
 //
 // Run it on an X display with a window manager, e.g.
 //   Xvfb :99 -screen 0 1280x1024x24 & DISPLAY=:99 openbox &
-//   DISPLAY=:99 build/bench/bench_startup [starts of each (10)]
+//   DISPLAY=:99 build/bench/bench_startup [starts of each (10)] [builder program]
+// The builder program packaged is this build's zefra unless another is named (to compare
+// builds).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -119,8 +121,8 @@ void WriteFirmware(const fs::path& path, size_t bytes) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-fs::path BuildUpgradeExecutable(const fs::path& dir, const std::vector<std::string>& env,
-                                const fs::path& log) {
+fs::path BuildUpgradeExecutable(const fs::path& dir, const std::string& program,
+                                const std::vector<std::string>& env, const fs::path& log) {
   const fs::path settings = dir / "startup.zsp";
   const fs::path upgrade = dir / "startup-upgrade";
   WriteFirmware(dir / "firmware.s37", 1 << 20);
@@ -129,7 +131,7 @@ fs::path BuildUpgradeExecutable(const fs::path& dir, const std::vector<std::stri
                 "m_strLoadModuleFile=NOFILEHERE", "m_strAtCommand1=ati3",
                 "m_strResponse1=Veloma V.92"},
                env, log);
-  RunToSuccess({ZEFRA_CLI, "build", settings.string(), "--program", ZEFRA_PROGRAM, "-o",
+  RunToSuccess({ZEFRA_CLI, "build", settings.string(), "--program", program, "-o",
                 upgrade.string()},
                env, log);
   return upgrade;
@@ -254,7 +256,8 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-  if (runs < 1) Fail("usage: bench_startup [starts of each program (10)]");
+  if (runs < 1) Fail("usage: bench_startup [starts of each program (10)] [builder program]");
+  const std::string program = argc > 2 ? fs::absolute(argv[2]).string() : ZEFRA_PROGRAM;
 
   char pattern[] = "/tmp/zefra-startup-XXXXXX";
   if (!mkdtemp(pattern)) Fail("cannot make a temporary folder");
@@ -262,7 +265,7 @@ int main(int argc, char** argv) {
   const fs::path log = dir / "programs.log";
   fs::create_directories(dir / "config");
   const std::vector<std::string> env = ChildEnvironment(dir / "config");
-  const fs::path upgrade = BuildUpgradeExecutable(dir, env, log);
+  const fs::path upgrade = BuildUpgradeExecutable(dir, program, env, log);
 
   ExposeWatcher x;
   if (!x.WindowManagerRuns())
