@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -73,6 +79,55 @@ TEST_F(FrameTest, ToolbarButtonsAndGapsInOrderWithTipsFromThePrompts) {
   EXPECT_EQ(upgrade->toolTip(), QStringLiteral("Initate upgrade"));
   EXPECT_EQ(upgrade->statusTip(), QStringLiteral("Initiate Korvo modem firmware upgrade..."));
   EXPECT_EQ(frame->CommandAction(ID_DETECT_MODEMS)->toolTip(), QStringLiteral("Update Modem List"));
+}
+
+// Counts the style's standard icons asked for, of the kinds the command buttons fall back on.
+class IconCountingStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (std::find(kButtonIcons.begin(), kButtonIcons.end(), icon) != kButtonIcons.end()) ++asked;
+    return QProxyStyle::standardIcon(icon, option, widget);
+  }
+  static constexpr std::array<StandardPixmap, 11> kButtonIcons = {
+      SP_FileIcon, SP_DialogOpenButton, SP_DialogSaveButton, SP_DirOpenIcon,
+      SP_DriveFDIcon, SP_ComputerIcon, SP_FileDialogDetailedView, SP_MediaPlay,
+      SP_BrowserReload, SP_DriveNetIcon, SP_MessageBoxInformation};
+  mutable int asked = 0;
+};
+
+// Icons are read when a button or menu item is first drawn, not while the window is built:
+// they cost more than anything else of the window's construction. What is drawn is the
+// theme's icon, or else the style's.
+TEST(FrameIconsTest, CommandIconsAreReadWhenFirstDrawn) {
+  const QString styleName = QApplication::style()->name();
+  auto* style = new IconCountingStyle(QStyleFactory::create(styleName));
+  QApplication::setStyle(style);
+  {
+    AppState app;
+    CRecentFileList recent{4};
+    CMainFrame frame(app, recent);
+    ASSERT_EQ(frame.OnCreate(), 0);
+    EXPECT_EQ(style->asked, 0);
+
+    frame.show();
+    frame.ToolBar()->grab();
+    EXPECT_GT(style->asked, 0);
+    const struct { int id; const char* theme; QStyle::StandardPixmap fallback; } cases[] = {
+        {ID_FILE_OPEN, "document-open", QStyle::SP_DialogOpenButton},
+        {ID_INITIATE_UPGRADE, "media-playback-start", QStyle::SP_MediaPlay},
+        {ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation}};
+    for (const auto& c : cases) {
+      const QIcon expected =
+          QIcon::fromTheme(QLatin1String(c.theme), style->standardIcon(c.fallback, nullptr, nullptr));
+      const QIcon shown = frame.CommandAction(c.id)->icon();
+      EXPECT_FALSE(shown.isNull()) << c.theme;
+      EXPECT_EQ(shown.pixmap(16).toImage(), expected.pixmap(16).toImage()) << c.theme;
+      EXPECT_EQ(shown.availableSizes(), expected.availableSizes()) << c.theme;
+    }
+  }
+  QApplication::setStyle(QStyleFactory::create(styleName));
 }
 
 // No CAP, NUM and SCRL panes: they could never show the keyboard's state.

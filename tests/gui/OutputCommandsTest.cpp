@@ -62,6 +62,18 @@ TEST_F(OutputTest, PrintFontIsTimesNewRomanOrThePlatformSerif) {
       << used.toStdString();
 }
 
+// Making a printer loads the platform's print system; a window that is never printed from
+// must not pay for it at start. Once made, the one set-up serves every print command.
+TEST_F(OutputTest, ThePrinterIsMadeOnFirstUseAndKept) {
+  CResultsPrinter& printer = OutputCommandsOf(*frame)->Printer();
+  EXPECT_FALSE(printer.HasPrinter());
+  QPrinter& first = printer.Printer();
+  first.setPageOrientation(QPageLayout::Landscape);
+  EXPECT_TRUE(printer.HasPrinter());
+  EXPECT_EQ(&printer.Printer(), &first);
+  EXPECT_EQ(printer.Printer().pageLayout().orientation(), QPageLayout::Landscape);
+}
+
 // A close request during a preview ends only the preview.
 TEST_F(OutputTest, PreviewSetsTheFlagAndTheCloseRequestEndsIt) {
   EnableCommands();

@@ -28,6 +28,7 @@
 #include "app/ZefraStatusBar.h"
 #include "log/ZefraView.h"
 #include "package/DocumentFile.h"
+#include "ui/DeferredThemeIcon.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
@@ -160,8 +161,7 @@ QAction* CMainFrame::MakeAction(int id) {
   action->setToolTip(ToolTipOf(id));
   for (const auto& icon : kIcons)
     if (icon.id == id)
-      action->setIcon(QIcon::fromTheme(QLatin1String(icon.themeName),
-                                       style()->standardIcon(icon.fallback)));
+      action->setIcon(DeferredThemeIcon(QLatin1String(icon.themeName), icon.fallback));
   connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
   m_actions[id] = action;
   return action;

@@ -21,7 +21,7 @@ constexpr int kPrintPointSize = 10;
 }  // namespace
 
 CResultsPrinter::CResultsPrinter(CZefraDoc& doc, QWidget* parent)
-    : m_doc(doc), m_pParent(parent), m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+    : m_doc(doc), m_pParent(parent) {}
 
 CResultsPrinter::~CResultsPrinter() { EndPreview(); }
 
@@ -72,16 +72,17 @@ void CResultsPrinter::PrintPages(QPrinter& printer, int fromPage, int toPage) {
 
 void CResultsPrinter::OnFilePrint() {
   const int pages = OnPreparePrinting(false);
-  QPrintDialog dialog(m_pPrinter.get(), m_pParent);
+  QPrintDialog dialog(&Printer(), m_pParent);
   dialog.setMinMax(1, pages);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   if (dialog.exec() != QDialog::Accepted) return;
   int from = 1, to = pages;
-  if (m_pPrinter->printRange() == QPrinter::PageRange) {
-    from = std::max(1, m_pPrinter->fromPage());
-    to = std::min(pages, m_pPrinter->toPage());
+  QPrinter& printer = Printer();
+  if (printer.printRange() == QPrinter::PageRange) {
+    from = std::max(1, printer.fromPage());
+    to = std::min(pages, printer.toPage());
   }
-  PrintPages(*m_pPrinter, from, to);
+  PrintPages(printer, from, to);
 }
 
 void CResultsPrinter::OnFilePrintPreview() {
@@ -91,7 +92,7 @@ void CResultsPrinter::OnFilePrintPreview() {
   }
   const int pages = OnPreparePrinting(true);
   // Not modal: like a preview in the frame, the main window's close request must reach it.
-  auto* preview = new QPrintPreviewDialog(m_pPrinter.get(), m_pParent);
+  auto* preview = new QPrintPreviewDialog(&Printer(), m_pParent);
   preview->setAttribute(Qt::WA_DeleteOnClose);
   preview->setWindowTitle(QStringLiteral("Print Preview"));
   QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
@@ -105,8 +106,15 @@ void CResultsPrinter::OnFilePrintPreview() {
 }
 
 void CResultsPrinter::OnFilePrintSetup() {
-  QPageSetupDialog dialog(m_pPrinter.get(), m_pParent);
+  QPageSetupDialog dialog(&Printer(), m_pParent);
   dialog.exec();
+}
+
+// Made when first asked for: a printer loads the system's print services, which the window
+// does not need to show itself.
+QPrinter& CResultsPrinter::Printer() {
+  if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *m_pPrinter;
 }
 
 bool CResultsPrinter::IsPreviewShown() const { return !m_pPreview.isNull(); }

@@ -48,7 +48,9 @@ class CResultsPrinter {
   // Face "Times New Roman", falling back on the platform's serif, normal weight, upright.
   static QFont PrintFont();
 
-  QPrinter& Printer() { return *m_pPrinter; }
+  // The printer set-up, made on first use.
+  QPrinter& Printer();
+  bool HasPrinter() const { return m_pPrinter != nullptr; }
 
  private:
   void OnDraw(QPainter& painter, QPrinter& printer);
