@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 
 #include "DialogDriver.h"
@@ -212,6 +213,14 @@ TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
 TEST(UpgradeFileNames, ChosenNameIsStoredAsTheFileSystemsBytes) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
+  // Qt cannot name the Latin-1 file to remove it; the file system's own names can.
+  struct RemoveByBytes {
+    std::string path;
+    ~RemoveByBytes() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removal{dir.path().toStdString()};
   const std::string utf8 = "fw_\xC3\xA9.s37";  // fw_é.s37 as this system writes it
   const std::string latin1 = "old_\xE9.s37";    // written by a Latin-1 system
   for (const std::string& name : {utf8, latin1}) {
