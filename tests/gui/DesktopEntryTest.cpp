@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ZefraApp.h"
 #include "dlg/AboutDlg.h"
 #include "run/StartupDecision.h"
 
@@ -93,6 +95,20 @@ TEST(DesktopEntry, ProgramIconIsTheProgramsOwn) {
   const auto* shown = about.findChild<QLabel*>(QStringLiteral("ProgramIcon"));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->pixmap().toImage(), icon.pixmap(32, 32).toImage());
+}
+
+// Each size the window's icon holds goes to the X server when the window shows; the largest
+// rendering stays with the desktop entry (installed beside it in the icon theme).
+TEST(DesktopEntry, WindowIconHoldsTheRenderingsWindowManagersDrawAndNoLarger) {
+  const QIcon icon = CZefraApp::ProgramIcon();
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+  for (int size : {16, 32, 48, 64, 128}) {
+    const QImage file(QStringLiteral(":/icons/zefra-%1.png").arg(size));
+    ASSERT_FALSE(file.isNull()) << size;
+    EXPECT_EQ(icon.pixmap(size, size).toImage(), QPixmap::fromImage(file).toImage()) << size;
+  }
+  EXPECT_TRUE(std::ifstream(kDesktopDir + "/icons/zefra-256.png").good());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
@@ -93,6 +95,54 @@ TEST_F(EngineInFrameTest, AutomaticStartFollowsDetectionWithoutInput) {
   EXPECT_EQ(frame.App().m_bAutoStart, 0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, "Verify Modem Upgrade");
+}
+
+// Runs the event loop until `done` holds or `limitMs` have passed.
+void RunEventsUntil(const std::function<bool()>& done, int limitMs) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(10);
+  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Holds back a widget's paint events while it lives.
+class PaintBlocker : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Paint; }
+};
+
+// A window shown at start-up is drawn before the program first goes idle: the detection that
+// the idle refresh runs (with its probing notice over the window) waits for that.
+TEST(FirstPaintTest, DetectionWaitsForTheWindowsFirstPaint) {
+  AppState app;
+  CRecentFileList recent{4};
+  zefra::test::FakeClock clock;
+  zefra::test::FakeSerialPortFactory ports{clock};
+  zefra::test::FakeTelephony telephony;
+  test::ScriptedMessageBoxes boxes;
+  CMainFrame frame(app, recent, clock, ports, telephony);
+  ASSERT_EQ(frame.OnCreate(), 0);
+  CZefraDoc& doc = frame.GetActiveDocument();
+  doc.m_nModemFamily = kFamilyCalvent;  // racks are always probed
+  doc.m_bSettingsLoaded = 1;
+  doc.m_bDetectRequested = 1;
+
+  auto blocker = std::make_unique<PaintBlocker>();
+  frame.installEventFilter(blocker.get());
+  frame.show();
+  RunEventsUntil([&] { return !ports.opened.empty(); }, 300);
+  EXPECT_TRUE(ports.opened.empty());
+  EXPECT_EQ(frame.App().m_bDiscoveryDone, 0);
+
+  blocker.reset();
+  frame.update();
+  RunEventsUntil([&] { return frame.App().m_bDiscoveryDone != 0; }, 20000);
+  EXPECT_EQ(frame.App().m_bDiscoveryDone, 1);
+  EXPECT_EQ(ports.opened.size(), 65u);
 }
 
 // Runs `act` on the file dialog once it is up.

@@ -332,6 +332,10 @@ void CMainFrame::ScheduleIdleUpdate() {
     });
     return;
   }
+  // A window shown at start is drawn before the program first goes idle; on X11 the first
+  // paint comes only after the window manager has mapped it, and the refresh (detection with
+  // its probing notice) must not hold it back.
+  if (!m_bFirstPaintDone) return;
   if (!m_bActivity || m_bIdleScheduled) return;
   m_bIdleScheduled = true;
   QTimer::singleShot(0, this, [this] {
@@ -364,6 +368,11 @@ bool CMainFrame::event(QEvent* event) {
   if (event->type() == kRunUpgradeEvent) {
     if (m_onRunUpgrade) m_onRunUpgrade();
     return true;
+  }
+  if (event->type() == QEvent::Paint) m_bFirstPaintDone = true;
+  if (event->type() == QEvent::Show && !m_bFirstShowSeen) {
+    m_bFirstShowSeen = true;
+    QTimer::singleShot(kFirstPaintWaitMs, this, [this] { m_bFirstPaintDone = true; });
   }
   return QMainWindow::event(event);
 }

@@ -144,6 +144,11 @@ class CMainFrame : public QMainWindow {
   bool m_bIdleScheduled = false;
   bool m_bActivity = true;
   bool m_bCloseDeferred = false;  // a close request waits for the operation to end
+  // The first idle refresh waits for the window's first paint, or this long after it is shown
+  // when it is not drawn (minimized, on another desktop).
+  bool m_bFirstPaintDone = false;
+  bool m_bFirstShowSeen = false;
+  static constexpr int kFirstPaintWaitMs = 2000;
   // Last: its handlers refer to everything above and are removed first.
   std::unique_ptr<CFrameCommands> m_pCommands;
 

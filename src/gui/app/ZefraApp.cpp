@@ -1,6 +1,8 @@
 #include "app/ZefraApp.h"
 
 #include <QDir>
+#include <QImageReader>
+#include <QPixmap>
 
 #include "app/MainFrame.h"
 #include "run/StartupDecision.h"
@@ -21,9 +23,16 @@ CZefraApp::CZefraApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 QIcon CZefraApp::ProgramIcon() {
   InitProgramResources();
+  // Every size the icon holds is sent to the X server when a window is shown. Window managers
+  // and switchers draw window icons at 128 pixels at most; the 256 rendering is for the
+  // desktop entry and comes from the installed icon theme. Read as the PNGs they are, so that
+  // the image format plugins are not all loaded to guess.
   QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/icons/zefra-%1.png").arg(size), QSize(size, size));
+  for (int size : kWindowIconSizes) {
+    QImageReader reader(QStringLiteral(":/icons/zefra-%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+  }
   return icon;
 }
 

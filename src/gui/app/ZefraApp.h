@@ -39,8 +39,9 @@ class CZefraApp : public QApplication {
   QSettings* Profile() const { return m_pProfile.get(); }
 
   static CZefraApp* Instance();
-  // The program's icon, drawn for the sizes windows and desktops ask for.
+  // The program's icon, drawn for the sizes windows ask for.
   static QIcon ProgramIcon();
+  static constexpr int kWindowIconSizes[] = {16, 32, 48, 64, 128};
 
  private:
   std::unique_ptr<QSettings> m_pProfile;
