@@ -120,22 +120,35 @@ TEST_F(ExtractSourcesTest, TessinRoundTripIsByteExact) {
 }
 
 TEST_F(ExtractSourcesTest, WithoutModuleOnlyTheFirmwareIsAskedForAndTheBarCountsHundredths) {
-  const std::string exe = Build(kFamilyVeloma, "loader.s37", "big.s37");
-  Choose(exe);
-  Choose(ws.Path("fw.out"));
+  // The step is a hundredth rounded down: the second image holds more than 100 of them, and
+  // the bar stops at its end.
+  const std::string oddFirmware = MakeSRecords(40, 10);
+  ASSERT_GT(oddFirmware.size() / (oddFirmware.size() / 100), 100u);
+  ws.Write("odd.s37", oddFirmware);
+  for (const auto& [name, firmware] : {std::pair<std::string, std::string>{"big.s37", bigFirmware},
+                                       {"odd.s37", oddFirmware}}) {
+    SCOPED_TRACE(name);
+    ui.fileDialogs.clear();
+    ui.progressPercentTexts.clear();
+    ui.progressStatuses.clear();
+    ui.boxes.clear();
+    const std::string exe = Build(kFamilyVeloma, "loader.s37", name);
+    Choose(exe);
+    Choose(ws.Path("fw.out"));
 
-  OnExtractFromOtherExe(doc, app, ui);
+    OnExtractFromOtherExe(doc, app, ui);
 
-  EXPECT_EQ(PackageWorkspace::Read(ws.Path("fw.out")), bigFirmware);
-  ASSERT_EQ(ui.fileDialogs.size(), 2u);
-  EXPECT_EQ(ui.fileDialogs[1].title, "Save Firmware Source File");
-  EXPECT_EQ(ui.progressStatuses, (std::vector<std::string>{"Extracting file -> big.s37"}));
-  EXPECT_EQ(ui.progressLower, 0);
-  EXPECT_EQ(ui.progressUpper, 100);
-  // Every percentage from 0 to 100 once, in order.
-  ASSERT_EQ(ui.progressPercentTexts.size(), 101u);
-  for (int p = 0; p <= 100; ++p) EXPECT_EQ(ui.progressPercentTexts[p], std::to_string(p) + "%");
-  EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"File Extraction Completed"}));
+    EXPECT_EQ(PackageWorkspace::Read(ws.Path("fw.out")), firmware);
+    ASSERT_EQ(ui.fileDialogs.size(), 2u);
+    EXPECT_EQ(ui.fileDialogs[1].title, "Save Firmware Source File");
+    EXPECT_EQ(ui.progressStatuses, (std::vector<std::string>{"Extracting file -> " + name}));
+    EXPECT_EQ(ui.progressLower, 0);
+    EXPECT_EQ(ui.progressUpper, 100);
+    // Every percentage from 0 to 100 once, in order.
+    ASSERT_EQ(ui.progressPercentTexts.size(), 101u);
+    for (int p = 0; p <= 100; ++p) EXPECT_EQ(ui.progressPercentTexts[p], std::to_string(p) + "%");
+    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"File Extraction Completed"}));
+  }
 }
 
 // Whether a package has a loader module is what its blocks say, not its size: an empty

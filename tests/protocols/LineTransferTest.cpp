@@ -133,3 +133,44 @@ TEST(LineTransferAbort, AnAbortEndsThePauseAtOnce) {
 
 }  // namespace
 }  // namespace zefra::test
+
+namespace zefra::test {
+namespace {
+
+// The bar's range is 0..100 and it steps once for every hundredth of the image (rounded
+// down), so most images hold a few more than 100 steps.
+TEST(LineTransferProgress, TheEndOfAnImageShowsAsAHundredPercent) {
+  MicroClock clock;
+  CZefraDoc doc;
+  AppState app;
+  LateWakingFrontEnd ui{doc, clock};
+  PosixSerialPortFactory ports{PortMap{}};
+  FakeTelephony telephony;
+  EngineContext ctx{doc, app, ui, clock, ports, telephony};
+  ScratchDir dir;
+  struct Hooks : TransferHooks {
+    bool SendLine(const char*, uint32_t) override { return true; }
+    bool Recover() override { return false; }
+  } hooks;
+  const std::string product = "Veloma";
+  for (const size_t dataBytes : {size_t{576}, size_t{40}}) {
+    const std::string text = sim::MakeSRecordImage(dataBytes, 12, 1);
+    SCOPED_TRACE(text.size());
+    const size_t step = std::max<size_t>(1, text.size() / 100);
+    ASSERT_GT(text.size() / step, 100u);
+    ImageFile image;
+    ASSERT_EQ(image.OpenWhole(dir.Write("fw.s37", text)), ImageFile::OpenStatus::Ok);
+    CUpgradeProgressDlg progress(ui, product);
+    ASSERT_TRUE(progress.Create());
+    progress.SetBarRange(0, 100);
+    ui.progressPercentTexts.clear();
+    LineTransfer transfer(ctx, image, progress, hooks, LineTransfer::Progress::ByHundredth);
+    ASSERT_EQ(transfer.Run(), LineTransfer::End::Sent);
+    ASSERT_FALSE(ui.progressPercentTexts.empty());
+    EXPECT_EQ(ui.progressPercentTexts.back(), "100%");
+    EXPECT_EQ(ui.progressPos, 100);
+  }
+}
+
+}  // namespace
+}  // namespace zefra::test

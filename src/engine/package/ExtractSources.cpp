@@ -59,8 +59,11 @@ class BarRule {
       return;
     }
     for (size_t i = 0; i < bytes; ++i) {
-      if (++counted_ >= step_) {
+      // The step rounds down, so a piece holds a few more than a hundred of them: the bar
+      // stops when it is full, where a step past it would show a percentage from 1 again.
+      if (++counted_ >= step_ && steps_ < 100) {
         dlg.AdvanceBar(1);
+        ++steps_;
         counted_ = 0;
       }
     }
@@ -71,6 +74,7 @@ class BarRule {
   uint32_t step_;
   bool percent_;
   uint32_t counted_ = 0;
+  uint32_t steps_ = 0;
 };
 
 // One piece from the program file into its output, line by line. False (told to the

@@ -15,15 +15,20 @@ LineTransfer::LineTransfer(EngineContext& ctx, ImageFile& image, CUpgradeProgres
 
 void LineTransfer::CountRead(uint32_t n) {
   // One step for every perStep_ bytes read; an image under 100 bytes steps on every byte.
-  if (perStep_ == 0) {
-    for (uint32_t i = 0; i < n; ++i) progress_.AdvanceBar(1);
-    return;
-  }
   sinceStep_ += n;
-  while (sinceStep_ >= perStep_) {
-    progress_.AdvanceBar(1);
-    sinceStep_ -= perStep_;
+  const uint32_t per = perStep_ ? perStep_ : 1;
+  while (sinceStep_ >= per) {
+    Step();
+    sinceStep_ -= per;
   }
+}
+
+void LineTransfer::Step() {
+  // The step rounds down, so an image holds up to twice a hundred of them; the bar is full
+  // at a hundred, and a step past it would show the percentage of a position beyond it.
+  if (steps_ >= kSteps) return;
+  ++steps_;
+  progress_.AdvanceBar(1);
 }
 
 LineTransfer::End LineTransfer::Run() {
@@ -33,6 +38,7 @@ LineTransfer::End LineTransfer::Run() {
   bool faultPending = false;
   sent_ = 0;
   sinceStep_ = 0;
+  steps_ = 0;
   pause_.Cancel();
   while (!doc.m_bAbortRequested) {
     ctx_.ui.PumpWaitingMessages();
@@ -66,6 +72,7 @@ LineTransfer::End LineTransfer::Run() {
       if (!hooks_.Recover()) return End::GaveUp;
       sent_ = 0;
       sinceStep_ = 0;
+      steps_ = 0;
       image_.Rewind();
       more = true;
     }

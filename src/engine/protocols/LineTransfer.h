@@ -57,6 +57,7 @@ class LineTransfer {
 
  private:
   void CountRead(uint32_t n);
+  void Step();
 
   EngineContext& ctx_;
   ImageFile& image_;
@@ -66,6 +67,8 @@ class LineTransfer {
   bool recoverAtEnd_ = false;
   uint32_t sent_ = 0;
   uint32_t sinceStep_ = 0;
+  uint32_t steps_ = 0;  // bar steps taken since the image was started
+  static constexpr uint32_t kSteps = 100;
   uint32_t perStep_ = 0;
   LinePause pause_;  // after the line written last
 };
