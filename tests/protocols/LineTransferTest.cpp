@@ -63,7 +63,8 @@ struct Lateness {
   uint64_t allowedUs;  // how far past its end a pause may run once the pace has settled
 };
 
-class LineTransferPace : public ::testing::TestWithParam<Lateness> {
+// An engine on the microsecond clock, with a folder for the image.
+class LineTransferTest : public ::testing::Test {
  protected:
   MicroClock clock;
   CZefraDoc doc;
@@ -73,14 +74,17 @@ class LineTransferPace : public ::testing::TestWithParam<Lateness> {
   FakeTelephony telephony;
   EngineContext ctx{doc, app, ui, clock, ports, telephony};
   ScratchDir dir;
+  const std::string product = "Veloma";
 };
+
+class LineTransferPace : public LineTransferTest,
+                         public ::testing::WithParamInterface<Lateness> {};
 
 TEST_P(LineTransferPace, EachLineFollowsItsPauseAtOnceHoweverLateTheTimerWakes) {
   ui.lateUs = GetParam().timerLateUs;
   ImageFile image;
   ASSERT_EQ(image.OpenWhole(dir.Write("fw.s37", sim::MakeSRecordImage(60 * 16, 16, 1))),
             ImageFile::OpenStatus::Ok);
-  const std::string product = "Veloma";
   CUpgradeProgressDlg progress(ui, product);
   PacedHooks hooks(clock);
   LineTransfer transfer(ctx, image, progress, hooks, LineTransfer::Progress::ByLine);
@@ -106,19 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Timers, LineTransferPace,
                                            // Beyond what is worth spending awake.
                                            Lateness{3'000, 2'000 + 5}));
 
-TEST(LineTransferAbort, AnAbortEndsThePauseAtOnce) {
-  MicroClock clock;
-  CZefraDoc doc;
-  AppState app;
-  LateWakingFrontEnd ui{doc, clock};
-  PosixSerialPortFactory ports{PortMap{}};
-  FakeTelephony telephony;
-  EngineContext ctx{doc, app, ui, clock, ports, telephony};
-  ScratchDir dir;
+TEST_F(LineTransferTest, AnAbortEndsThePauseAtOnce) {
   ImageFile image;
   ASSERT_EQ(image.OpenWhole(dir.Write("fw.s37", sim::MakeSRecordImage(5 * 16, 16, 1))),
             ImageFile::OpenStatus::Ok);
-  const std::string product = "Veloma";
   CUpgradeProgressDlg progress(ui, product);
   PacedHooks hooks(clock);
   int pumps = 0;
@@ -131,28 +126,14 @@ TEST(LineTransferAbort, AnAbortEndsThePauseAtOnce) {
   EXPECT_LT(clock.us - hooks.writes.front(), 10'000u);
 }
 
-}  // namespace
-}  // namespace zefra::test
-
-namespace zefra::test {
-namespace {
 
 // The bar's range is 0..100 and it steps once for every hundredth of the image (rounded
 // down), so most images hold a few more than 100 steps.
-TEST(LineTransferProgress, TheEndOfAnImageShowsAsAHundredPercent) {
-  MicroClock clock;
-  CZefraDoc doc;
-  AppState app;
-  LateWakingFrontEnd ui{doc, clock};
-  PosixSerialPortFactory ports{PortMap{}};
-  FakeTelephony telephony;
-  EngineContext ctx{doc, app, ui, clock, ports, telephony};
-  ScratchDir dir;
+TEST_F(LineTransferTest, TheEndOfAnImageShowsAsAHundredPercent) {
   struct Hooks : TransferHooks {
     bool SendLine(const char*, uint32_t) override { return true; }
     bool Recover() override { return false; }
   } hooks;
-  const std::string product = "Veloma";
   for (const size_t dataBytes : {size_t{576}, size_t{40}}) {
     const std::string text = sim::MakeSRecordImage(dataBytes, 12, 1);
     SCOPED_TRACE(text.size());
