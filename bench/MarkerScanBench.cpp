@@ -11,8 +11,6 @@
 //    on the settings file alone shows what starting zefra-cli costs.
 // Usage: bench_marker_scan [megabytes (20)] [firmware megabytes (50)] [runs (11)]
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "SRecord.h"
 #include "package/Archive.h"
 #include "package/UpgradePackage.h"
@@ -31,7 +30,6 @@
 
 using namespace zefra;
 
-extern char** environ;
 
 namespace {
 
@@ -88,23 +86,10 @@ void ScanHardFiles(size_t megabytes, const std::string& dir) {
 
 // Runs a program with its output to /dev/null; its exit code and wall time in ms.
 int Run(const std::vector<std::string>& args, double* ms = nullptr) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  const int spawned = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int code = bench::RunToEnd(args);
   if (ms) *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code;
 }
 
 double Median(std::vector<double> v) {

@@ -4,8 +4,6 @@
 //
 //   bench_wire [SCALE [TEXT]]   SCALE (default 1) divides the image sizes, for a quick look;
 //                               TEXT runs only the cases whose label holds it.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <time.h>
@@ -22,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "ConsoleFrontEnd.h"
 #include "DownloadDialogue.h"
 #include "ModemSimulator.h"
@@ -30,8 +29,6 @@
 #include "package/RecordDefaults.h"
 #include "package/ZefraDoc.h"
 #include "core/AppState.h"
-
-extern char** environ;
 
 using namespace zefra;
 
@@ -68,24 +65,6 @@ std::string WriteSettings(const Case& c, const std::string& dir) {
   const std::string path = dir + "/" + c.family + ".zsp";
   SaveDocumentFile(doc, app, ui, path);
   return path;
-}
-
-// Runs a program to its end, its output into logPath.
-int RunChild(const std::vector<std::string>& args, const std::string& logPath) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return -1;
-  posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A modem that takes everything after "AT+SINK" as the image, for the bare writer: no
@@ -234,7 +213,7 @@ int main(int argc, char** argv) {
           args.push_back("--port");
           args.push_back(s.Modem(m).DevicePath());
         }
-        code = RunChild(args, dir + "/upgrade.log");
+        code = bench::RunToEnd(args, dir + "/upgrade.log");
       }
       const double wall =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
