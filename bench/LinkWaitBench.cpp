@@ -38,16 +38,16 @@ double ThreadCpuMs() {
 
 // An open, configured link to the simulated modem announced as COM1.
 struct Engine {
-  explicit Engine(const std::string& portsSpec) : ports(Map(portsSpec)) {
+  explicit Engine(const std::string& portsList) : ports(Map(portsList)) {
     doc.m_nPortOpenMode = 3;
     doc.m_strPortName = "COM1";
     doc.m_nParityIndex = 4;
     doc.m_nBaudRateIndex = 13;
     doc.m_nModemFamily = kFamilyVeloma;
   }
-  static PortMap Map(const std::string& spec) {
+  static PortMap Map(const std::string& list) {
     PortMap m;
-    m.AddFromSpec(spec);
+    m.AddFromList(list);
     return m;
   }
   CZefraDoc doc;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "simulator: %s\n", error.c_str());
       return 1;
     }
-    Engine e(s.PortsSpec());
+    Engine e(s.PortsList());
     e.link.OpenModemPort();
     if (!e.doc.m_bPortOpen) return 1;
     e.link.WriteToModem("at\r\n");
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   {
     sim::ModemSimulator s;
     if (!s.Start({answering}, &error)) return 1;
-    Engine e(s.PortsSpec());
+    Engine e(s.PortsList());
     e.link.OpenModemPort();
     if (!e.doc.m_bPortOpen) return 1;
     std::vector<double> latencies;

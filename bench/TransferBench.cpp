@@ -103,17 +103,17 @@ class TimingFactory : public SerialPortFactory {
   PosixSerialPortFactory real_;
 };
 
-PortMap Map(const std::string& spec) {
+PortMap Map(const std::string& list) {
   PortMap m;
-  m.AddFromSpec(spec);
+  m.AddFromList(list);
   return m;
 }
 
 // The engine of zefra-cli, on the simulator's ports, upgrading one modem of a family from a
 // settings folder holding fw.s37.
 struct Engine {
-  Engine(const std::string& portsSpec, int family, const std::string& dir)
-      : ports(Map(portsSpec)) {
+  Engine(const std::string& portsList, int family, const std::string& dir)
+      : ports(Map(portsList)) {
     doc.m_nPortOpenMode = 3;
     doc.m_strPortName = "COM1";
     doc.m_nParityIndex = 4;
@@ -195,7 +195,7 @@ Transfer RunTransfer(const std::string& family, int code, const std::string& dir
     std::fprintf(stderr, "simulator: %s\n", error.c_str());
     return t;
   }
-  Engine e(s.PortsSpec(), code, dir);
+  Engine e(s.PortsList(), code, dir);
   if (!tracePath.empty()) e.ports.SetTrace(SerialTrace::Create(tracePath, nullptr));
   const double cpu0 = ThreadCpuMs();
   const auto t0 = SteadyClock::now();
@@ -314,7 +314,7 @@ std::string WritePcCardSettings(const std::string& dir) {
 
 // Peak resident memory (MB) of a child running the upgrade, and whether it succeeded.
 double PeakMemoryOfChild(const std::vector<std::string>& args, int& exitCode,
-                         const std::string& portsSpec = {}) {
+                         const std::string& portsList = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -325,7 +325,7 @@ double PeakMemoryOfChild(const std::vector<std::string>& args, int& exitCode,
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("ZEFRA_PORTS=", 0) != 0) env.emplace_back(*e);
-  if (!portsSpec.empty()) env.push_back("ZEFRA_PORTS=" + portsSpec);
+  if (!portsList.empty()) env.push_back("ZEFRA_PORTS=" + portsList);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -340,8 +340,8 @@ double PeakMemoryOfChild(const std::vector<std::string>& args, int& exitCode,
 }
 
 // The child of the memory measurement: one PC Card upgrade on the given ports, nothing else.
-int EngineOnly(const std::string& portsSpec, const std::string& dir) {
-  Engine e(portsSpec, kFamilyPcCard, dir);
+int EngineOnly(const std::string& portsList, const std::string& dir) {
+  Engine e(portsList, kFamilyPcCard, dir);
   return e.Run();
 }
 
@@ -415,11 +415,11 @@ int main(int argc, char** argv) {
   const std::string cli = (self.parent_path().parent_path() / "src/cli/zefra-cli").string();
   const std::string settings = WritePcCardSettings(dir);
   const double cliMb =
-      PeakMemoryOfChild({cli, "upgrade", settings, "--port", "COM1", "--yes"}, code, s.PortsSpec());
+      PeakMemoryOfChild({cli, "upgrade", settings, "--port", "COM1", "--yes"}, code, s.PortsList());
   std::printf("peak memory of zefra-cli upgrade with the %zu-byte PC Card image: %.1f MB, exit "
               "%d (goal < 20 MB)\n",
               pcImage.size(), cliMb, code);
-  const double mb = PeakMemoryOfChild({self.string(), "--engine-only", s.PortsSpec(), dir}, code);
+  const double mb = PeakMemoryOfChild({self.string(), "--engine-only", s.PortsList(), dir}, code);
   std::printf("  the engine alone in a bare process: %.1f MB, result %d\n", mb, code);
 
   // 4. The serial trace's cost on the fastest transfer, runs taken in turns.

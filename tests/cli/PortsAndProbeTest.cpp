@@ -106,10 +106,10 @@ TEST_F(ProbeCommand, FindsTheSimulatedModemsGivenByDevicePathOrComName) {
   Child sim({kSim, "-n", "2", "--echo", "--for", "1", "--ident", "ati3=Tessin 336 V2.10",
              "--for", "2", "--second-probe-only"});
   ASSERT_TRUE(sim.Started());
-  const std::string dev1 = sim.ReadLine(), dev2 = sim.ReadLine(), spec = sim.ReadLine();
+  const std::string dev1 = sim.ReadLine(), dev2 = sim.ReadLine(), portsLine = sim.ReadLine();
   ASSERT_EQ(dev1.rfind("/dev/pts/", 0), 0u) << dev1;
   ASSERT_EQ(dev2.rfind("/dev/pts/", 0), 0u) << dev2;
-  ASSERT_EQ(spec, "ZEFRA_PORTS=COM1=" + dev1 + ",COM2=" + dev2);
+  ASSERT_EQ(portsLine, "ZEFRA_PORTS=COM1=" + dev1 + ",COM2=" + dev2);
 
   for (const std::string& settings : {settingsFile, upgradeFile}) {
     // The first modem by its device path (a number of its own for this run), the second by

@@ -84,7 +84,7 @@ TEST(InterruptSignalTest, CtrlCWakesAPollInsteadOfEndingTheProgram) {
 
 TEST(PortArgumentsTest, ComNamesStandAndDevicePathsTakeTheirNumber) {
   PortMap map;
-  map.AddFromSpec("COM1=/dev/pts/7,COM3=/dev/ttyUSB0");
+  map.AddFromList("COM1=/dev/pts/7,COM3=/dev/ttyUSB0");
   struct Case {
     std::string argument;
     int number;

@@ -22,7 +22,7 @@ using sim::ModemSimulator;
 
 // A real-time engine whose port set-up reaches lines through `telephony`.
 struct LineEngine {
-  LineEngine(const std::string& portsSpec, Telephony& telephony) : ports(PortMapOf(portsSpec)) {
+  LineEngine(const std::string& portsList, Telephony& telephony) : ports(PortMapOf(portsList)) {
     ctx = std::make_unique<EngineContext>(EngineContext{doc, app, ui, clock, ports, telephony});
     lines = std::make_unique<LineDiscovery>(*ctx);
     link = std::make_unique<SerialLink>(*ctx, lines.get());
@@ -60,7 +60,7 @@ TEST(DetectionSim, WithoutLineDevicesTheProbeFindsTheSimulatedModem) {
   std::string error;
   ASSERT_TRUE(sim.Start({Tessin(3)}, &error)) << error;
   FakeTelephony noLines;
-  LineEngine e(sim.PortsSpec(), noLines);
+  LineEngine e(sim.PortsList(), noLines);
   ModemValidator validator(*e.ctx, *e.link);
   PortProber prober(*e.ctx, *e.link, validator);
 
@@ -80,14 +80,14 @@ TEST(DetectionSim, TheSetUpReachesTheSimulatedModemThroughAUsbModemLine) {
   ModemSimulator sim;
   std::string error;
   ASSERT_TRUE(sim.Start({Tessin(7)}, &error)) << error;
-  PortMap map = PortMapOf(sim.PortsSpec());
+  PortMap map = PortMapOf(sim.PortsList());
   SysfsTelephony usbLines(
       [&](const std::string& device) {
         return device == "/dev/ttyACM0" ? PortNameOfDevice(map, sim.Modem(0).DevicePath())
                                         : std::string();
       },
       std::filesystem::path(ZEFRA_TEST_DATA_DIR) / "sysfs-usb-modems");
-  LineEngine e(sim.PortsSpec(), usbLines);
+  LineEngine e(sim.PortsList(), usbLines);
   ModemValidator validator(*e.ctx, *e.link);
   PortProber prober(*e.ctx, *e.link, validator);
 
@@ -122,7 +122,7 @@ TEST(PortNameOfDevice, FindsTheDeviceByItsPathOrAnotherNameOfIt) {
   std::ofstream(dir / "ttyACM0");
   std::filesystem::create_symlink(dir / "ttyACM0", dir / "usb-Korvo_Tessin-if00");
   PortMap map;
-  map.AddFromSpec("COM2=" + (dir / "usb-Korvo_Tessin-if00").string() + ",COM5=/dev/ttyUSB9");
+  map.AddFromList("COM2=" + (dir / "usb-Korvo_Tessin-if00").string() + ",COM5=/dev/ttyUSB9");
   EXPECT_EQ(PortNameOfDevice(map, "/dev/ttyUSB9"), "COM5");
   EXPECT_EQ(PortNameOfDevice(map, (dir / "ttyACM0").string()), "COM2");
   EXPECT_EQ(PortNameOfDevice(map, "/dev/ttyACM7"), "");

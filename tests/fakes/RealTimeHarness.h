@@ -37,12 +37,12 @@ class RealTimeFrontEnd : public ScriptedFrontEnd {
 // The port map of a "COM1=/dev/pts/3,..." text, as a simulator announces its ports.
 inline PortMap PortMapOf(const std::string& ports) {
   PortMap map;
-  map.AddFromSpec(ports);
+  map.AddFromList(ports);
   return map;
 }
 
 struct RealTimeHarness {
-  explicit RealTimeHarness(const std::string& portsSpec) : ports(PortMapOf(portsSpec)) {}
+  explicit RealTimeHarness(const std::string& portsList) : ports(PortMapOf(portsList)) {}
 
   SystemClock clock;
   CZefraDoc doc;

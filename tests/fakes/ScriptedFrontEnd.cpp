@@ -91,8 +91,8 @@ bool ScriptedFrontEnd::ChooseModem(const std::string& caption, const std::string
   return true;
 }
 
-FileDialogResult ScriptedFrontEnd::ChooseFile(const FileDialogSpec& spec, std::string& path) {
-  fileDialogs.push_back(spec);
+FileDialogResult ScriptedFrontEnd::ChooseFile(const FileDialogRequest& request, std::string& path) {
+  fileDialogs.push_back(request);
   if (fileChoices.empty()) return FileDialogResult::Cancelled;
   FileChoice c = fileChoices.front();
   fileChoices.pop_front();

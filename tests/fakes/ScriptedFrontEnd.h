@@ -56,7 +56,7 @@ class ScriptedFrontEnd : public FrontEnd {
   int waitCalls = 0;                         // WaitForEvents calls
   int lastWaitFd = -1;                       // descriptor of the last one
   uint32_t lastWaitTimeout = 0;
-  std::vector<FileDialogSpec> fileDialogs;   // every file dialog shown, in order
+  std::vector<FileDialogRequest> fileDialogs;   // every file dialog shown, in order
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
@@ -80,7 +80,7 @@ class ScriptedFrontEnd : public FrontEnd {
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
   void SetWaitCursor(bool) override {}
-  FileDialogResult ChooseFile(const FileDialogSpec& spec, std::string& path) override;
+  FileDialogResult ChooseFile(const FileDialogRequest& request, std::string& path) override;
 
   // Convenience for assertions.
   std::vector<std::string> BoxTexts() const;

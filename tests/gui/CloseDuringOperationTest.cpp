@@ -40,7 +40,7 @@ TEST_F(CloseDuringOperationTest, CloseWhileProbingIsCarriedOutAfterTheProbe) {
   sim::ModemSimulator simulator;
   std::string error;
   ASSERT_TRUE(simulator.Start({silent}, &error)) << error;
-  setenv("ZEFRA_PORTS", simulator.PortsSpec().c_str(), 1);
+  setenv("ZEFRA_PORTS", simulator.PortsList().c_str(), 1);
 
   CMainFrame& frame = Start(true, {settingsPath, "/m"});
   CloseWhen(frame, [&frame] { return frame.UI().ProbingNotice() != nullptr; });

@@ -186,7 +186,7 @@ TEST_F(CommandsTest, NewGivesEachFamilyItsDefaultsAndWritesTheFile) {
 
     CZefraDoc& doc = frame.GetActiveDocument();
     EXPECT_EQ(script.Left(), 0u) << family;
-    EXPECT_EQ(files.specs.back().title, "Create New Zefra zsp");
+    EXPECT_EQ(files.requests.back().title, "Create New Zefra zsp");
     EXPECT_EQ(doc.m_nModemFamily, family);
     EXPECT_EQ(doc.m_strProductName, FamilyProductName(family));
     EXPECT_EQ(doc.m_strBrandName, "Korvo");
@@ -243,7 +243,7 @@ TEST_F(CommandsTest, OpeningAnInvalidFileKeepsTheDocumentsPath) {
   const QString path = frame.PathName();
   files.answers = {dir.Write("bad.zsp", "not a settings file at all")};
   frame.OnCommand(ID_FILE_OPEN);
-  EXPECT_EQ(files.specs.back().title, "Open Zefra zsp File");
+  EXPECT_EQ(files.requests.back().title, "Open Zefra zsp File");
   EXPECT_FALSE(boxes.boxes.empty());
   EXPECT_EQ(frame.PathName(), path);
 }
@@ -325,7 +325,7 @@ class SimulatedUpgrade : public CommandsTest {
     modem.family = "veloma";
     std::string error;
     ASSERT_TRUE(simulator.Start({modem}, &error)) << error;
-    setenv("ZEFRA_PORTS", simulator.PortsSpec().c_str(), 1);
+    setenv("ZEFRA_PORTS", simulator.PortsList().c_str(), 1);
   }
   sim::ModemSimulator simulator;
 };
@@ -354,7 +354,7 @@ TEST_F(SimulatedUpgrade, ExecutableBuiltInTheWindowUpgradesTheModemByItselfAndCl
   modem.settings["image"] = dir.File("received.s37");
   std::string error;
   ASSERT_TRUE(simulator.Start({modem}, &error)) << error;
-  setenv("ZEFRA_PORTS", simulator.PortsSpec().c_str(), 1);
+  setenv("ZEFRA_PORTS", simulator.PortsList().c_str(), 1);
 
   CMainFrame& builder = Start(true, {settingsPath, "/m"});
   files.answers = {dir.File("field.exe")};

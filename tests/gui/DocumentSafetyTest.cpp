@@ -76,7 +76,7 @@ TEST_F(DocumentSafetyTest, ResultsFileIsNamedAfterTheTitleAndKeptOffProgramAndSe
       boxes.boxes.clear();
       files.answers = {dir.File(name)};
       frame.OnCommand(ID_SAVE_UPGRADE_RESULTS);
-      EXPECT_EQ(files.specs.back().initialName, c.proposed) << c.name;
+      EXPECT_EQ(files.requests.back().initialName, c.proposed) << c.name;
       EXPECT_EQ(zefra::test::TempDir::Read(dir.File(name)), before) << c.name << ": " << name;
       ASSERT_EQ(boxes.boxes.size(), 1u) << c.name << ": " << name;
       EXPECT_EQ(boxes.boxes[0].caption, "File Write Error");

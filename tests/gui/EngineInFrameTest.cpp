@@ -154,14 +154,14 @@ void OnFileDialog(std::function<void(QFileDialog&)> act) {
   });
 }
 
-TEST_F(EngineInFrameTest, FileDialogFollowsTheSpecAndGivesAnAbsolutePath) {
+TEST_F(EngineInFrameTest, FileDialogFollowsTheRequestAndGivesAnAbsolutePath) {
   zefra::test::TempDir dir;
-  FileDialogSpec spec;
-  spec.title = "Build Executable";
-  spec.defaultExtension = "exe";
-  spec.initialName = "upgrade";
-  spec.directory = dir.path();
-  spec.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
+  FileDialogRequest request;
+  request.title = "Build Executable";
+  request.defaultExtension = "exe";
+  request.initialName = "upgrade";
+  request.directory = dir.path();
+  request.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
   QString title, suffix;
   QStringList filters;
   OnFileDialog([&](QFileDialog& d) {
@@ -172,7 +172,7 @@ TEST_F(EngineInFrameTest, FileDialogFollowsTheSpecAndGivesAnAbsolutePath) {
     QMetaObject::invokeMethod(&d, "accept");
   });
   std::string path;
-  EXPECT_EQ(frame.UI().ChooseFile(spec, path), FileDialogResult::Chosen);
+  EXPECT_EQ(frame.UI().ChooseFile(request, path), FileDialogResult::Chosen);
   EXPECT_EQ(title, QStringLiteral("Build Executable"));
   EXPECT_EQ(suffix, QStringLiteral("exe"));
   EXPECT_EQ(filters, (QStringList{QStringLiteral("Executable (*.exe) (*.exe)"),
@@ -180,7 +180,7 @@ TEST_F(EngineInFrameTest, FileDialogFollowsTheSpecAndGivesAnAbsolutePath) {
   EXPECT_EQ(path, dir.File("built.exe"));
 
   OnFileDialog([](QFileDialog& d) { QMetaObject::invokeMethod(&d, "reject"); });
-  EXPECT_EQ(frame.UI().ChooseFile(spec, path), FileDialogResult::Cancelled);
+  EXPECT_EQ(frame.UI().ChooseFile(request, path), FileDialogResult::Cancelled);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ class ModalScript : public QObject {
 class ScriptedFileDialogs {
  public:
   ScriptedFileDialogs() {
-    SetFileDialogAnswerer([this](const FileDialogSpec& spec, std::string& path) {
-      specs.push_back(spec);
+    SetFileDialogAnswerer([this](const FileDialogRequest& request, std::string& path) {
+      requests.push_back(request);
       if (answers.empty() || answers.front().empty()) {
         if (!answers.empty()) answers.pop_front();
         return FileDialogResult::Cancelled;
@@ -64,7 +64,7 @@ class ScriptedFileDialogs {
   }
   ~ScriptedFileDialogs() { SetFileDialogAnswerer(nullptr); }
   std::deque<std::string> answers;
-  std::vector<FileDialogSpec> specs;
+  std::vector<FileDialogRequest> requests;
 };
 
 }  // namespace zefra::gui::test

@@ -176,7 +176,7 @@ TEST_F(SaveResultsTest, AsksForTheFileAndWritesTheResults) {
   OnSaveResults(doc, ui);
 
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
-  const FileDialogSpec& d = ui.fileDialogs[0];
+  const FileDialogRequest& d = ui.fileDialogs[0];
   EXPECT_TRUE(d.save);
   EXPECT_EQ(d.title, "Save Upgrade Results");
   EXPECT_EQ(d.defaultExtension, "txt");

@@ -186,7 +186,7 @@ TEST_F(BuildExecutableTest, SaveDialogProposesTheDefaultNameInTheSettingsDirecto
   OnBuildExecutable(doc, app, ui, settings);  // the script cancels
 
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
-  const FileDialogSpec& d = ui.fileDialogs[0];
+  const FileDialogRequest& d = ui.fileDialogs[0];
   EXPECT_TRUE(d.save);
   EXPECT_EQ(d.title, "Build Executable");
   EXPECT_EQ(d.defaultExtension, "exe");

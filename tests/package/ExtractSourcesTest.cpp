@@ -79,13 +79,13 @@ TEST_F(ExtractSourcesTest, TessinRoundTripIsByteExact) {
   EXPECT_EQ(ui.boxes[0].icon, MsgIcon::Exclamation);
 
   ASSERT_EQ(ui.fileDialogs.size(), 3u);
-  const FileDialogSpec& open = ui.fileDialogs[0];
+  const FileDialogRequest& open = ui.fileDialogs[0];
   EXPECT_FALSE(open.save);
   EXPECT_EQ(open.title, "Extract Source from EXE File");
   EXPECT_EQ(open.defaultExtension, "EXE");
   EXPECT_EQ(open.initialName, "*.EXE");
   EXPECT_EQ(open.filter, "Zefra Executable (*.EXE) | * | All Files (*.*) | * ||");
-  const FileDialogSpec& mod = ui.fileDialogs[1];
+  const FileDialogRequest& mod = ui.fileDialogs[1];
   EXPECT_TRUE(mod.save);
   EXPECT_EQ(mod.title, "Save Module Source File");
   EXPECT_EQ(mod.defaultExtension, "");

@@ -44,7 +44,7 @@ class PtyDownloadTest : public ::testing::Test {
     }
     std::string error;
     ASSERT_TRUE(sim.Start(modems, &error)) << error;
-    h = std::make_unique<RealTimeHarness>(sim.PortsSpec());
+    h = std::make_unique<RealTimeHarness>(sim.PortsList());
     validator = std::make_unique<ModemValidator>(h->ctx, h->link);
     protocols = std::make_unique<Protocols>(h->ctx, h->link, *validator);
   }

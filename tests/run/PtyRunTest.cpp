@@ -26,7 +26,7 @@ class PtyRunTest : public ::testing::Test {
     }
     std::string error;
     ASSERT_TRUE(sim.Start(modems, &error)) << error;
-    h = std::make_unique<RealTimeHarness>(sim.PortsSpec());
+    h = std::make_unique<RealTimeHarness>(sim.PortsList());
     engine = std::make_unique<ZefraEngine>(h->ctx);
     CZefraDoc& doc = h->doc;
     doc.m_strBrandName = "Korvo";

@@ -40,7 +40,7 @@ TEST(PortMap, EarlierSourcesKeepTheirNumbersAndDevicesFillTheGaps) {
                      "COM4\nbogus line here\n");
   PortMap map;
   using R = PortMap::Refusal;
-  EXPECT_EQ(map.AddFromSpec(" COM1=/dev/pts/3 , COM2=/dev/ttyUSB0,LPT1=/dev/x"),
+  EXPECT_EQ(map.AddFromList(" COM1=/dev/pts/3 , COM2=/dev/ttyUSB0,LPT1=/dev/x"),
             (std::vector<R>{{"LPT1=/dev/x", "LPT1: not a port name (COM1 to COM65)"}}));
   EXPECT_EQ(map.AddFromFile((dir.path / "ports").string()),
             (std::vector<R>{{"COM4", "not COMn DEVICE"}, {"bogus line here", "more than COMn DEVICE"}}));
@@ -62,7 +62,7 @@ TEST(PortMap, EarlierSourcesKeepTheirNumbersAndDevicesFillTheGaps) {
 TEST(PortMap, MalformedEntriesAreRefusedAndTheGoodOnesKept) {
   PortMap map;
   using R = PortMap::Refusal;
-  EXPECT_EQ(map.AddFromSpec("COM1=/dev/pts/9;COM2=/dev/pts/8,COM99=,COM3=/dev/pts/4,COM66=/dev/x,"
+  EXPECT_EQ(map.AddFromList("COM1=/dev/pts/9;COM2=/dev/pts/8,COM99=,COM3=/dev/pts/4,COM66=/dev/x,"
                             "COM5=,COM6=pts/2,COM7"),
             (std::vector<R>{
                 {"COM1=/dev/pts/9;COM2=/dev/pts/8",

@@ -197,7 +197,7 @@ TEST(PosixSerialPort, AWriteThatFindsNoRoomReportsTheQueueFull) {
 TEST(PosixSerialPortFactory, OpensThroughTheMapAndAnUnmappedNameIsNotPresent) {
   Pty pty;
   PortMap map;
-  map.AddFromSpec("COM5=" + pty.slave);
+  map.AddFromList("COM5=" + pty.slave);
   PosixSerialPortFactory factory(map);
   OpenResult r = factory.Open("COM5");
   ASSERT_TRUE(r.port);

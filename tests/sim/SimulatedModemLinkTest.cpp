@@ -44,7 +44,7 @@ TEST_F(SimTest, SetUpConfiguresTheLineAndTheHandshakePassesOverTheEcho) {
   o.echo = true;
   o.identity = {{"ati3", "Tessin 336 V2.10"}};
   StartSim({o});
-  RealTimeHarness h(sim.PortsSpec());
+  RealTimeHarness h(sim.PortsList());
   SetUpPortByName(h, "COM1", 11);  // 38400 with the stop mark
   h.doc.m_bAutoConfigure = 1;
   h.link.OpenModemPort();
@@ -64,12 +64,12 @@ TEST_F(SimTest, SetUpConfiguresTheLineAndTheHandshakePassesOverTheEcho) {
 
 TEST_F(SimTest, ASecondOpenOfTheSamePortIsRefusedAsLocked) {
   StartSim({Options(1)});
-  RealTimeHarness first(sim.PortsSpec());
+  RealTimeHarness first(sim.PortsList());
   SetUpPortByName(first, "COM1", 9);
   first.link.OpenModemPort();
   ASSERT_EQ(first.doc.m_bPortOpen, 1);
 
-  RealTimeHarness second(sim.PortsSpec());
+  RealTimeHarness second(sim.PortsList());
   SetUpPortByName(second, "COM1", 9);
   second.link.OpenModemPort();
   EXPECT_EQ(second.ui.BoxTexts(),
@@ -101,7 +101,7 @@ TEST_F(SimTest, AProbeFindsTheModemsOnCom2AndCom5) {
   ModemOptions silent = Options(3);
   silent.faults.silent = true;
   StartSim({identified, silent, secondOnly});
-  RealTimeHarness h(sim.PortsSpec());
+  RealTimeHarness h(sim.PortsList());
   h.doc.m_strBrandName = "Korvo";
   h.doc.m_strProductName = "Tessin 336";
   h.doc.m_strAtCommand1 = "ATI3";
@@ -127,7 +127,7 @@ TEST_F(SimTest, AHangUpInTheMiddleOfAWaitEndsTheWait) {
   o.faults.hangUpOn = "at%rom";
   o.faults.hangUpDelayMs = 100;
   StartSim({o});
-  RealTimeHarness h(sim.PortsSpec());
+  RealTimeHarness h(sim.PortsList());
   SetUpPortByName(h, "COM1", 9);
   h.link.OpenModemPort();
   ASSERT_EQ(h.doc.m_bPortOpen, 1);
@@ -145,7 +145,7 @@ TEST_F(SimTest, TheBaudSearchStopsWhereTheModemNoLongerAnswers) {
   ModemOptions o = Options(1);
   o.rates = {19200};
   StartSim({o});
-  RealTimeHarness h(sim.PortsSpec());
+  RealTimeHarness h(sim.PortsList());
   SetUpPortByName(h, "COM1", 14);
   h.link.OpenModemPort();
   EXPECT_TRUE(h.ui.boxes.empty());
@@ -159,7 +159,7 @@ TEST_F(SimTest, AModemThatStopsReadingFillsTheQueueAndTheWriteGivesUp) {
   o.faults.stallOn = "at%rom";
   o.faults.stallMs = 8000;
   StartSim({o});
-  RealTimeHarness h(sim.PortsSpec());
+  RealTimeHarness h(sim.PortsList());
   SetUpPortByName(h, "COM1", 13);
   h.doc.m_nModemFamily = kFamilyVeloma;  // 3000 ms a write
   h.link.OpenModemPort();

@@ -35,13 +35,13 @@ void ModemSimulator::Stop() {
   numbers_.clear();
 }
 
-std::string ModemSimulator::PortsSpec() const {
-  std::string spec;
+std::string ModemSimulator::PortsList() const {
+  std::string list;
   for (size_t i = 0; i < modems_.size(); ++i) {
-    if (!spec.empty()) spec += ",";
-    spec += "COM" + std::to_string(numbers_[i]) + "=" + modems_[i]->DevicePath();
+    if (!list.empty()) list += ",";
+    list += "COM" + std::to_string(numbers_[i]) + "=" + modems_[i]->DevicePath();
   }
-  return spec;
+  return list;
 }
 
 bool ModemSimulator::AllFinished() const {

@@ -25,7 +25,7 @@ class ModemSimulator {
   // The COM number modem i is announced as (its option, else the next free from 1).
   int ComNumber(size_t i) const { return numbers_[i]; }
   // "COM1=/dev/pts/3,COM2=/dev/pts/4": the value of ZEFRA_PORTS for these modems.
-  std::string PortsSpec() const;
+  std::string PortsList() const;
   // Every modem's dialogue is over.
   bool AllFinished() const;
 

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (size_t i = 0; i < sim.Count(); ++i) std::cout << sim.Modem(i).DevicePath() << "\n";
-  std::cout << "ZEFRA_PORTS=" << sim.PortsSpec() << std::endl;
+  std::cout << "ZEFRA_PORTS=" << sim.PortsList() << std::endl;
 
   const struct timespec tick = {0, 200 * 1000 * 1000};
   for (;;) {

@@ -53,8 +53,8 @@ void ReportNoFileDialog(FrontEnd& ui) {
 
 namespace zefra {
 
-bool AskForFile(FrontEnd& ui, const FileDialogSpec& spec, std::string& chosen) {
-  switch (ui.ChooseFile(spec, chosen)) {
+bool AskForFile(FrontEnd& ui, const FileDialogRequest& request, std::string& chosen) {
+  switch (ui.ChooseFile(request, chosen)) {
     case FileDialogResult::Chosen:
       return true;
     case FileDialogResult::Cancelled:

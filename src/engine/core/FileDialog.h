@@ -23,9 +23,9 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter);
 // caption "Program Error" and the warning icon.
 void ReportNoFileDialog(FrontEnd& ui);
 
-struct FileDialogSpec;
+struct FileDialogRequest;
 // Shows the file dialog; true with the chosen path. Cancel gives false quietly; a dialog that
 // could not be shown is reported (ReportNoFileDialog) and gives false.
-bool AskForFile(FrontEnd& ui, const FileDialogSpec& spec, std::string& chosen);
+bool AskForFile(FrontEnd& ui, const FileDialogRequest& request, std::string& chosen);
 
 }  // namespace zefra

@@ -10,7 +10,7 @@ enum class MsgIcon { None, Exclamation, Question, Information, Stop };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // The platform's open- or save-file dialog, as a command asks for it.
-struct FileDialogSpec {
+struct FileDialogRequest {
   bool save = true;               // a save dialog; false: an open dialog
   std::string title;              // "Build Executable"
   std::string defaultExtension;   // without the dot ("exe"); empty for none
@@ -82,8 +82,8 @@ class FrontEnd {
 
   // A file dialog. A front end without dialogs (the console) answers Unavailable, which the
   // commands report as "Could not create file dialog box".
-  virtual FileDialogResult ChooseFile(const FileDialogSpec& spec, std::string& path) {
-    (void)spec;
+  virtual FileDialogResult ChooseFile(const FileDialogRequest& request, std::string& path) {
+    (void)request;
     (void)path;
     return FileDialogResult::Unavailable;
   }

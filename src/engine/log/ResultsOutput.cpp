@@ -128,17 +128,17 @@ std::string WhyNotResultsFile(const std::string& path, const std::vector<std::st
 
 void OnSaveResults(CZefraDoc& doc, FrontEnd& ui, const std::vector<std::string>& programFiles) {
   doc.m_bLoadFailed = 0;
-  FileDialogSpec spec;
-  spec.save = true;
-  spec.title = "Save Upgrade Results";
-  spec.defaultExtension = "txt";
-  spec.initialName = doc.m_szExeBaseName + ".txt";
+  FileDialogRequest request;
+  request.save = true;
+  request.title = "Save Upgrade Results";
+  request.defaultExtension = "txt";
+  request.initialName = doc.m_szExeBaseName + ".txt";
   std::error_code ec;
-  spec.directory = std::filesystem::current_path(ec).string();
-  spec.filter = "Zefra Results (*.txt) | *.txt | All Files (*.*) | *.* ||";
-  spec.confirmOverwrite = true;
+  request.directory = std::filesystem::current_path(ec).string();
+  request.filter = "Zefra Results (*.txt) | *.txt | All Files (*.*) | *.* ||";
+  request.confirmOverwrite = true;
   std::string chosen;
-  if (!AskForFile(ui, spec, chosen)) return;
+  if (!AskForFile(ui, request, chosen)) return;
   const std::string refused = WhyNotResultsFile(chosen, programFiles);
   if (!refused.empty()) {
     ui.MessageBox("Could not create txt file " + FileNameOf(chosen) + "\n" + refused,

@@ -241,17 +241,17 @@ void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
     }
   }
 
-  FileDialogSpec spec;
-  spec.save = true;
-  spec.title = kCaptionBuildExe;
-  spec.defaultExtension = "exe";
-  spec.initialName = DefaultExecutableName(doc, FileNameOf(documentPath));
+  FileDialogRequest request;
+  request.save = true;
+  request.title = kCaptionBuildExe;
+  request.defaultExtension = "exe";
+  request.initialName = DefaultExecutableName(doc, FileNameOf(documentPath));
   std::error_code ec;
-  spec.directory = std::filesystem::current_path(ec).string();
-  spec.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
-  spec.confirmOverwrite = true;
+  request.directory = std::filesystem::current_path(ec).string();
+  request.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
+  request.confirmOverwrite = true;
   std::string chosen;
-  if (!AskForFile(ui, spec, chosen)) return;
+  if (!AskForFile(ui, request, chosen)) return;
   BuildExecutableTo(doc, ui, documentPath, chosen);
 }
 

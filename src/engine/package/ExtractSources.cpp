@@ -117,15 +117,15 @@ bool CannotCreateOutput(FrontEnd& ui, const Archive& out) {
 // A save dialog for one piece. False when the command ends here (cancelled or no dialog).
 bool ChooseOutput(FrontEnd& ui, const char* title, const std::string& initialName,
                   std::string& path) {
-  FileDialogSpec spec;
-  spec.save = true;
-  spec.title = title;
-  spec.initialName = initialName;
+  FileDialogRequest request;
+  request.save = true;
+  request.title = title;
+  request.initialName = initialName;
   std::error_code ec;
-  spec.directory = std::filesystem::current_path(ec).string();
-  spec.filter = "Zefra Source Files (*.*) | * ||";
-  spec.confirmOverwrite = true;
-  return AskForFile(ui, spec, path);
+  request.directory = std::filesystem::current_path(ec).string();
+  request.filter = "Zefra Source Files (*.*) | * ||";
+  request.confirmOverwrite = true;
+  return AskForFile(ui, request, path);
 }
 
 const char* const kTitleSaveFirmware = "Save Firmware Source File";
@@ -266,17 +266,17 @@ void OnExtractSourceFiles(CZefraDoc& doc, const AppState& app, FrontEnd& ui) {
 
 void OnExtractFromOtherExe(CZefraDoc& doc, AppState& app, FrontEnd& ui) {
   doc.m_bExtractFailed = 0;
-  FileDialogSpec spec;
-  spec.save = false;
-  spec.title = "Extract Source from EXE File";
-  spec.defaultExtension = "EXE";
-  spec.initialName = "*.EXE";
+  FileDialogRequest request;
+  request.save = false;
+  request.title = "Extract Source from EXE File";
+  request.defaultExtension = "EXE";
+  request.initialName = "*.EXE";
   std::error_code ec;
-  spec.directory = std::filesystem::current_path(ec).string();
-  spec.filter = "Zefra Executable (*.EXE) | * | All Files (*.*) | * ||";
-  spec.confirmOverwrite = false;
+  request.directory = std::filesystem::current_path(ec).string();
+  request.filter = "Zefra Executable (*.EXE) | * | All Files (*.*) | * ||";
+  request.confirmOverwrite = false;
   std::string chosen;
-  if (!AskForFile(ui, spec, chosen)) return;
+  if (!AskForFile(ui, request, chosen)) return;
 
   {
     Archive ar(chosen, Archive::Mode::Load);

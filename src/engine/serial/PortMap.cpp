@@ -76,9 +76,9 @@ std::string PortMap::Add(const std::string& name, const std::string& device) {
   return {};
 }
 
-std::vector<PortMap::Refusal> PortMap::AddFromSpec(const std::string& spec) {
+std::vector<PortMap::Refusal> PortMap::AddFromList(const std::string& list) {
   std::vector<Refusal> bad;
-  std::stringstream in(spec);
+  std::stringstream in(list);
   std::string item;
   while (std::getline(in, item, ',')) {
     item = Trim(item);
@@ -164,8 +164,8 @@ std::vector<std::string> PortMap::SerialDevicesPresent(const std::string& devDir
 
 PortMap PortMap::FromSystem(std::vector<std::string>* problems) {
   PortMap map;
-  if (const char* spec = std::getenv("ZEFRA_PORTS")) {
-    for (const auto& bad : map.AddFromSpec(spec))
+  if (const char* list = std::getenv("ZEFRA_PORTS")) {
+    for (const auto& bad : map.AddFromList(list))
       if (problems) problems->push_back(DescribeRefusal("ZEFRA_PORTS", bad));
   }
   const std::string file = UserFilePath();

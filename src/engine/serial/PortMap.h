@@ -24,7 +24,7 @@ class PortMap {
 
   // Adds "COMn=DEVICE" pairs separated by commas; the good ones are kept whatever the others
   // hold. Returns the entries it refused.
-  std::vector<Refusal> AddFromSpec(const std::string& spec);
+  std::vector<Refusal> AddFromList(const std::string& list);
   // Adds the "COMn DEVICE" lines of a file ('#' starts a comment); a missing file adds
   // nothing. Returns the lines it refused.
   std::vector<Refusal> AddFromFile(const std::string& path);

@@ -56,9 +56,9 @@ class DocumentBeforeNew {
 
 }  // namespace
 
-std::optional<QString> CDocumentCommands::ChooseFile(const FileDialogSpec& spec) {
+std::optional<QString> CDocumentCommands::ChooseFile(const FileDialogRequest& request) {
   std::string path;
-  switch (m_frame.UI().ChooseFile(spec, path)) {
+  switch (m_frame.UI().ChooseFile(request, path)) {
     case FileDialogResult::Chosen:
       return QString::fromLocal8Bit(path.c_str());
     case FileDialogResult::Unavailable:

@@ -26,7 +26,7 @@ class CDocumentCommands {
 
  private:
   // The platform's file dialog; nothing on Cancel, or when it could not be shown (told).
-  std::optional<QString> ChooseFile(const FileDialogSpec& spec);
+  std::optional<QString> ChooseFile(const FileDialogRequest& request);
   CMainFrame& m_frame;
 };
 

@@ -25,15 +25,15 @@ bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::st
 
 void SetFileDialogAnswerer(FileDialogAnswerer answerer) { Answerer() = std::move(answerer); }
 
-FileDialogResult ShowFileDialog(QWidget* parent, const FileDialogSpec& spec, std::string& path) {
-  if (Answerer()) return Answerer()(spec, path);
-  QFileDialog dialog(parent, Latin1(spec.title));
-  dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+FileDialogResult ShowFileDialog(QWidget* parent, const FileDialogRequest& request, std::string& path) {
+  if (Answerer()) return Answerer()(request, path);
+  QFileDialog dialog(parent, Latin1(request.title));
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The classic filter's label may name other patterns than it matches ("Zefra Settings
   // (*.zsp)" matching "*"): the label is shown as written, the patterns do the matching.
   QStringList filters;
-  for (const FileFilterEntry& entry : ParseFileFilter(spec.filter)) {
+  for (const FileFilterEntry& entry : ParseFileFilter(request.filter)) {
     QStringList patterns;
     for (const auto& p : entry.patterns) patterns << Latin1(p);
     filters << Latin1(entry.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
@@ -44,12 +44,12 @@ FileDialogResult ShowFileDialog(QWidget* parent, const FileDialogSpec& spec, std
     dialog.setOption(QFileDialog::HideNameFilterDetails);
   }
   // A wildcard as extension or name ("*.zsp") only says what to list; the filter does that.
-  if (!spec.defaultExtension.empty() && !HasWildcard(spec.defaultExtension))
-    dialog.setDefaultSuffix(Latin1(spec.defaultExtension));
-  if (!spec.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setDirectory(spec.directory.empty() ? QDir::currentPath() : Local(spec.directory));
-  if (!spec.initialName.empty() && !HasWildcard(spec.initialName))
-    dialog.selectFile(Local(spec.initialName));
+  if (!request.defaultExtension.empty() && !HasWildcard(request.defaultExtension))
+    dialog.setDefaultSuffix(Latin1(request.defaultExtension));
+  if (!request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setDirectory(request.directory.empty() ? QDir::currentPath() : Local(request.directory));
+  if (!request.initialName.empty() && !HasWildcard(request.initialName))
+    dialog.selectFile(Local(request.initialName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return FileDialogResult::Cancelled;
   path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toLocal8Bit().toStdString();

@@ -126,8 +126,8 @@ bool GuiFrontEnd::ChooseModem(const std::string& caption, const std::string& pro
   return true;
 }
 
-FileDialogResult GuiFrontEnd::ChooseFile(const FileDialogSpec& spec, std::string& path) {
-  return ShowFileDialog(DialogParent(&m_frame), spec, path);
+FileDialogResult GuiFrontEnd::ChooseFile(const FileDialogRequest& request, std::string& path) {
+  return ShowFileDialog(DialogParent(&m_frame), request, path);
 }
 
 void GuiFrontEnd::SetWaitCursor(bool wait) {

@@ -48,7 +48,7 @@ class GuiFrontEnd : public FrontEnd {
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
   void SetWaitCursor(bool wait) override;
-  FileDialogResult ChooseFile(const FileDialogSpec& spec, std::string& path) override;
+  FileDialogResult ChooseFile(const FileDialogRequest& request, std::string& path) override;
 
   // The modem selection dialog of the upgrade run; without one a plain list choice is shown.
   void SetModemChooser(ModemChooser chooser) { m_chooser = std::move(chooser); }
