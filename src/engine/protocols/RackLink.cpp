@@ -37,6 +37,9 @@ bool RackLink::WriteToRackModems(uint32_t cb, const char* pData) {
   bool anyTook = false;
   for (int k = 0; k < PortCount(doc); ++k) {
     if (!doc.m_anPortActive[k]) continue;
+    // The events pumped after the last port's write may have asked to abort: the ports
+    // not yet written get nothing, and keep their place.
+    if (doc.m_bAbortRequested) return true;
     SerialPort* port = doc.m_ahRackPort[k].get();
     if (!port) {
       DropOut(doc, k);
@@ -68,6 +71,7 @@ bool RackLink::WriteToRackModems(uint32_t cb, const char* pData) {
 int RackLink::WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses,
                                   double dTimeoutMs) {
   CZefraDoc& doc = ctx_.doc;
+  lastAnswer_.fill(-1);
   if (!doc.m_bPortOpen || doc.m_bAbortRequested) return -1;
   double timeout = dTimeoutMs;
   bool anyAnswered = false;
@@ -78,6 +82,7 @@ int RackLink::WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses,
     doc.m_hPort = doc.m_ahRackPort[k];
     const int r = link_.WaitForResponse(nCount, pResponses, timeout);
     timeout = std::min(timeout, kFurtherPortTimeoutMs);
+    lastAnswer_[k] = r;
     if (r >= 0) {
       anyAnswered = true;
     } else if (doc.m_bAbortRequested) {
