@@ -456,7 +456,7 @@ TEST_F(BuildExecutableTest, OutputThatCannotBeCreatedIsAFileWriteError) {
   const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
   EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("no-such-dir/Out.exe")));
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Could not create executable file out");
+  EXPECT_EQ(ui.boxes[0].text, "Could not create executable file Out.exe");
   EXPECT_EQ(ui.boxes[0].caption, "File Write Error");
 }
 
@@ -483,7 +483,7 @@ TEST_F(BuildExecutableTest, ABadImageIsRefusedAndLeavesNoOutput) {
        "fw.s37 line 5: checksum mismatch"},
       {"fw.s37", MakeSRecords(1, 2) + "\x02\x02\x02\x02\x02\xFF\x10\x27\r\n",
        "fw.s37 line 4: not an S-record"},
-      {"loader.s37", "S1061000010203E3\r\n\r\n", "loader.s37 line 2: empty line"},
+      {"loader.s37", "S1061000010203E3\r\n\r\nS1061000010203E3\r\n", "loader.s37 line 2: empty line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -573,7 +573,8 @@ TEST_F(BuildExecutableTest, ASourceOverFourGibibytesIsRefusedBeforeItIsCopied) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(PackageWorkspace::Read(report),
-            "Could not read zefra: File too large.\nCould not create executable file u.exe\n");
+            "Could not read " + ws.Path("zefra") +
+                ": File too large.\nCould not create executable file u.exe\n");
   ::unlink(ws.Path("zefra").c_str());
 }
 

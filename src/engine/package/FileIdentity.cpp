@@ -1,13 +1,13 @@
 #include "package/FileIdentity.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace zefra {
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  // Device and inode on POSIX, the volume's file index on Windows (where stat has no inode).
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace zefra
