@@ -276,8 +276,9 @@ TEST_F(BuildExtractCommandTest, ExtractNeverLetsOneOutputReplaceAnother) {
   } cases[] = {
       {"extract ../proj/same.exe", ws.Path("out/img.s37")},
       {"extract ../proj/same.exe --module x.s37 --firmware ./x.s37", ws.Path("out/x.s37")},
+      // The name as given, made absolute: ".." is the system's to resolve.
       {"extract ../proj/same.exe --firmware ../out/loader.s37 --module loader.s37",
-       ws.Path("out/loader.s37")},
+       ws.Path("out/../out/loader.s37")},
   };
   for (const Case& c : cases) {
     CliRun r = Cli(c.args, "out");

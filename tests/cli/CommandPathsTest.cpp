@@ -54,8 +54,8 @@ TEST_F(CommandPaths, BuildAndExtractWriteWhereTheirNamesPoint) {
 // "lnk/../a.zsp" with lnk a link to another folder means the a.zsp beside that folder's
 // target, as the system resolves it; folding ".." by text would pick the a.zsp beside lnk.
 TEST_F(CommandPaths, DotDotBehindALinkGoesWhereTheSystemSays) {
-  ws.WriteSettings("other/a.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
   ws.Write("other/fw.s37", firmware);
+  ws.WriteSettings("other/a.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
   ws.Write("other/zefra", PackageWorkspace::Read(WindowProgramStandIn()), 0755);
   fs::create_directories(ws.Path("other/deep"));
   fs::create_symlink("../other/deep", ws.Path("sub/lnk"));

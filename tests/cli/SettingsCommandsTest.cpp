@@ -99,12 +99,18 @@ TEST(CliNew, ReplacesAnExistingFileOnlyWithForce) {
 TEST(CliNew, AFailedNewSaysNothingOfAFileThatWasNotThere) {
   TempDir dir;
   const std::string path = dir.File("n.zsp");
+  // The limit holds for files only: the messages come back through a pipe.
   const std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 0; '" +
                           test::BuiltProgram("src/cli/zefra-cli") + "' new '" + path +
-                          "' --family veloma\" 2>'" + dir.File("err") + "'";
-  const int status = std::system(cmd.c_str());
+                          "' --family veloma\" 2>&1";
+  std::FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string err;
+  char buf[256];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) err.append(buf, n);
+  const int status = ::pclose(pipe);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(TempDir::Read(dir.File("err")), "Zefra: Could not save " + path + ": File too large.\n");
+  EXPECT_EQ(err, "Zefra: Could not save " + path + ": File too large.\n");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

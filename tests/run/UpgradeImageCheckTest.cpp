@@ -85,7 +85,7 @@ TEST_F(UpgradeImageCheckTest, AnUpgradeExecutableChecksItsPieces) {
   v.text = {{"m_strLoadModuleFile", "load.s37"}, {"m_strFirmwareFile", "fw.s37"},
             {"m_strProductName", "Veloma"}};
   p.settings = ZspBytes(7, v);
-  p.module = "S1061000010203E3\r\nS1061000010203E3\r\n\r\n";
+  p.module = "S1061000010203E3\r\n\r\nS1061000010203E3\r\n";
   p.firmware = good;
   app.m_bUpgradeExe = 1;
   app.m_strProgramFile = ws.Write("upgrade", PackageBytes(p));
@@ -96,7 +96,7 @@ TEST_F(UpgradeImageCheckTest, AnUpgradeExecutableChecksItsPieces) {
   doc.m_bUpgradeInProgress = 1;
 
   run.OnRunUpgrade();
-  ExpectRefusedUntouched(modem, "load.s37 line 3: empty line", "loader module");
+  ExpectRefusedUntouched(modem, "load.s37 line 2: empty line", "loader module");
 }
 
 }  // namespace
