@@ -5,7 +5,7 @@
 //    long to be a marker, and, for comparison, 20 MB of zeros. Each file is scanned for every
 //    marker to its end; the best of three runs is printed.
 // 2. The whole command: `zefra-cli inspect` of an upgrade executable with a 50 MB firmware
-//    image (program part: zefra-cli itself), against `cat` reading the same file; both as
+//    image (program part: this build's window program zefra), against `cat` reading the same file; both as
 //    processes with their output to /dev/null, run in turns after one warm-up run each. The
 //    medians and their ratio are printed; the goal is a ratio of at most 2. The same command
 //    on the settings file alone shows what starting zefra-cli costs.
@@ -101,14 +101,16 @@ double Median(std::vector<double> v) {
 int InspectAgainstCat(size_t megabytes, int runs, const std::string& dir) {
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
   const std::string cli = (self.parent_path().parent_path() / "src/cli/zefra-cli").string();
+  // Only the window program is a valid program part.
+  const std::string program = (self.parent_path().parent_path() / "src/gui/zefra").string();
   // S3 lines of 32 data bytes are 80 characters with their CR LF.
   const std::string image = sim::MakeSRecordImage(megabytes * 1000 * 1000 / 80 * 32);
   std::ofstream(dir + "/fw.s37", std::ios::binary | std::ios::trunc) << image;
   const std::string settings = dir + "/big.zsp", exe = dir + "/big-upgrade";
   if (Run({cli, "new", settings, "--family", "veloma"}) != 0 ||
       Run({cli, "set", settings, "m_strFirmwareFile=fw.s37", "m_strLoadModuleFile=NOFILE"}) != 0 ||
-      Run({cli, "build", settings, "--program", cli, "-o", exe}) != 0) {
-    std::fprintf(stderr, "could not build the upgrade executable with %s\n", cli.c_str());
+      Run({cli, "build", settings, "--program", program, "-o", exe}) != 0) {
+    std::fprintf(stderr, "could not build the upgrade executable with %s\n", program.c_str());
     return 1;
   }
   const uint64_t size = std::filesystem::file_size(exe);

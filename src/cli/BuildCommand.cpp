@@ -10,11 +10,11 @@
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
-#include "ProgramPart.h"
 #include "core/AppState.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
 #include "package/FileNames.h"
+#include "package/WindowProgramMark.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra::cli {
@@ -26,6 +26,7 @@ struct BuildOptions {
   std::string settings;
   std::string output;
   std::string program;
+  bool force = false;
 };
 
 // The build's boxes name the output by its lower-cased title and ".exe", which on this
@@ -52,8 +53,8 @@ class BuildConsole : public ConsoleFrontEnd {
   std::string target_;
 };
 
-// The program part must exist and be a program of this system: anything else would make an
-// "executable" that cannot start. False when told why and how to give another.
+// The program part must be the window program: anything else would make an "executable" that
+// does no upgrade. False when told what it is and how to give another.
 bool CheckProgramPart(const BuildOptions& opt, const std::string& program) {
   const std::string how = opt.program.empty()
                               ? std::string("; put the builder program \"") + kBuilderProgramName +
@@ -68,13 +69,23 @@ bool CheckProgramPart(const BuildOptions& opt, const std::string& program) {
     TellError("the program part " + program + " is a folder" + how);
     return false;
   }
-  const std::string what = NotAProgramOfThisSystem(program);
-  if (!what.empty()) {
-    TellError("the program part " + program + " is " + what + ", not a program for this system" +
-              how);
-    return false;
+  const ProgramPartKind kind = KindOfProgramPart(program);
+  std::string what = DescribeProgramPart(kind);
+  // Its package would stand in front of the new one and be the one read.
+  if (kind == ProgramPartKind::WindowProgram && LooksLikeUpgradeExecutable(program)) {
+    what = "an upgrade executable";
   }
-  return true;
+  if (what.empty()) return true;
+  if (kind == ProgramPartKind::NotAProgram) {
+    switch (KindOfFile(program)) {
+      case FileKind::Empty: what = "an empty file"; break;
+      case FileKind::Settings: what = "a settings file"; break;
+      case FileKind::SRecordImage: what = "an S-record image"; break;
+      default: break;
+    }
+  }
+  TellError("the program part " + program + " is " + what + ", not the Zefra window program" + how);
+  return false;
 }
 
 // The output's folder must exist and take a new file (the package is written beside the
@@ -119,6 +130,12 @@ int RunBuild(const BuildOptions& opt) {
   const std::string target =
       output.empty() ? (fs::path(settings).parent_path() / (name + ".exe")).string() : output;
   if (!CheckProgramPart(opt, program) || !CheckOutputFolder(target)) return kExitFailed;
+  // A name the person did not give replaces no file unless told to, as extract does.
+  std::error_code ec;
+  if (output.empty() && !opt.force && fs::exists(fs::symlink_status(target, ec))) {
+    TellError(target + " exists; give --force to replace it, or another name with -o OUTPUT");
+    return kExitFailed;
+  }
   BuildConsole ui(doc, target);
   if (!BuildExecutableTo(doc, ui, settings, target, program)) return kExitFailed;
   std::cout << target << '\n';
@@ -135,8 +152,10 @@ Registrar reg{{"build", [](CLI::App& app) {
                                 "Upgrade executable to write (default: the settings title + "
                                 "\".exe\" beside the settings file)");
                  app.add_option("--program", opt->program,
-                                std::string("Program part: a program of this system (default: \"") +
+                                std::string("Program part: the Zefra window program (default: \"") +
                                     kBuilderProgramName + "\" beside the settings file)");
+                 app.add_flag("--force", opt->force,
+                              "let the default output replace a file of the same name");
                  return [opt]() { return RunBuild(*opt); };
                }}};
 

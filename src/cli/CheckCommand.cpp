@@ -34,6 +34,14 @@ std::string Summary(const SRecordReport& r) {
   if (!any) s += "none";
   s += "; addresses: ";
   s += r.hasAddresses ? Hex(r.lowAddress) + "-" + Hex(r.highAddress) : "none";
+  // What the image ends in besides records: accepted, but said, as other tools may differ.
+  std::string ending;
+  if (r.trailingEmptyLines > 0) {
+    ending = std::to_string(r.trailingEmptyLines) +
+             (r.trailingEmptyLines == 1 ? " empty line" : " empty lines");
+  }
+  if (r.endOfFileByte) ending += (ending.empty() ? "" : " and ") + std::string("the end-of-file byte 0x1A");
+  if (!ending.empty()) s += "; ends in " + ending + " (accepted)";
   return s;
 }
 

@@ -2,16 +2,13 @@
 
 #include <filesystem>
 
+#include "package/FileNames.h"
+
 namespace zefra::cli {
 
 namespace fs = std::filesystem;
 
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty()) return path;
-  std::error_code ec;
-  const fs::path p = fs::absolute(path, ec);
-  return ec ? path : p.lexically_normal().string();
-}
+std::string AbsolutePath(const std::string& path) { return AbsolutePathOf(path); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;

@@ -1,6 +1,7 @@
 #include "FileKind.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 #include "ConsoleFrontEnd.h"
@@ -35,6 +36,8 @@ bool IsSRecordLine(const std::string& line) {
 }  // namespace
 
 FileKind KindOfFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return FileKind::Folder;
   std::ifstream in(path, std::ios::binary);
   if (!in) return FileKind::Unreadable;
   std::string head(256, '\0');
@@ -54,16 +57,26 @@ FileKind KindOfFile(const std::string& path) {
 void TellFileKind(const std::string& shownName, const std::string& path, FileUse expected) {
   const FileKind kind = KindOfFile(path);
   if (kind == FileKind::Unreadable) return;  // the message named the system's reason
+  // A package was found but did not read: the fault is the package's, not a piece's.
+  if (kind == FileKind::UpgradePackage && expected != FileUse::Settings) {
+    TellError(shownName + " holds a damaged upgrade package");
+    return;
+  }
+  if (kind == FileKind::Folder) {
+    TellError(shownName + " is a folder, not " +
+              (expected == FileUse::Package ? "an upgrade executable"
+               : expected == FileUse::Settings ? "a settings file"
+                                               : "a settings file or upgrade executable"));
+    return;
+  }
   std::string what;
   if (expected == FileUse::Package) {
-    if (kind == FileKind::UpgradePackage) return;
     what = "holds no upgrade package";
     if (kind == FileKind::Settings) what += " (it is a Zefra settings file)";
     if (kind == FileKind::SRecordImage) what += " (it is an S-record image)";
     if (kind == FileKind::Empty) what += " (it is empty)";
   } else {
     if (kind == FileKind::Settings) return;
-    if (kind == FileKind::UpgradePackage && expected == FileUse::SettingsOrPackage) return;
     const std::string wanted =
         expected == FileUse::Settings ? "a settings file" : "a settings file or upgrade executable";
     switch (kind) {

@@ -9,6 +9,7 @@ bool LooksLikeUpgradeExecutable(const std::string& path);
 // What a file holds, as far as its first bytes tell.
 enum class FileKind {
   Unreadable,
+  Folder,
   Empty,
   Settings,        // begins with a settings version tag
   UpgradePackage,  // has the package start block

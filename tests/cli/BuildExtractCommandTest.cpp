@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/PackageWorkspace.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "package/BuildExecutable.h"
 #include "package/RecordDefaults.h"
 
@@ -31,8 +32,8 @@ class BuildExtractCommandTest : public ::testing::Test {
   PackageWorkspace ws;
   std::string module = MakeSRecords(25, 3, "\r\n", false);
   std::string firmware = MakeSRecords(300, 4, "\n", false);
-  // A program part must be a program of this system; any small one serves.
-  std::string program = PackageWorkspace::Read("/bin/true");
+  // A program part must be the window program; the stand-in carries its mark.
+  std::string program = PackageWorkspace::Read(WindowProgramStandIn());
 
   void SetUp() override {
     ws.Write("proj/zefra", program, 0755);
@@ -90,25 +91,24 @@ TEST_F(BuildExtractCommandTest, BuildWritesTheDefaultNameBesideTheSettings) {
   EXPECT_TRUE(PackageWorkspace::Exists(ws.Path("proj/upgrade.exe")));
 }
 
-// With zefra-cli itself as the program part the built file still runs: the package behind
-// the program does not disturb it.
+// The built file still runs: the package behind the program does not disturb it.
 TEST_F(BuildExtractCommandTest, BuiltFileRunsAndNamesAreTakenFromTheCommandLine) {
   ws.WriteSettings("proj/u.zsp", kFamilyPramond, "NOFILEHERE", "fw.s37");
-  CliRun r = Cli("build proj/u.zsp -o out/Pramond.exe --program " + Quote(kCli));
+  CliRun r = Cli("build proj/u.zsp -o out/Pramond.exe --program " + Quote(WindowProgramStandIn()));
   ASSERT_EQ(r.exit, 0) << r.err;
   // One name for the output everywhere: the file written.
   EXPECT_EQ(r.err, "Build Executable: Create executable file " + ws.Path("out/Pramond.exe") + "\n");
   EXPECT_EQ(r.out, ws.Path("out/Pramond.exe") + "\n");
 
   const std::string exe = ws.Path("out/Pramond.exe");
-  EXPECT_EQ(PackageWorkspace::Read(exe).substr(0, fs::file_size(kCli)), PackageWorkspace::Read(kCli));
-  r = Shell(Quote(exe) + " version");
+  EXPECT_EQ(PackageWorkspace::Read(exe).substr(0, program.size()), program);
+  r = Shell(Quote(exe));
   EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, "zefra-cli 0.1.0\n");
 }
 
 TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
   ws.WriteSettings("proj/u.zsp", kFamilyTessin, "loader.s37", "fw.s37");
+  ASSERT_EQ(Cli("build proj/u.zsp -o proj/built.exe").exit, 0);
   ws.WriteSettings("proj/nofiles.zsp", kFamilyTessin, "NOFILE", "fw.s37");
   struct Case {
     std::string args;
@@ -123,12 +123,22 @@ TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
            " does not exist; give the builder program with --program FILE\n"},
       {"build proj/u.zsp --program proj/fw.s37",
        "zefra-cli: the program part " + ws.Path("proj/fw.s37") +
-           " is an S-record image, not a program for this system; give the builder program "
+           " is an S-record image, not the Zefra window program; give the builder program "
            "with --program FILE\n"},
       {"build proj/u.zsp --program proj/u.zsp",
        "zefra-cli: the program part " + ws.Path("proj/u.zsp") +
-           " is a settings file, not a program for this system; give the builder program "
+           " is a settings file, not the Zefra window program; give the builder program "
            "with --program FILE\n"},
+      // A program that starts and does no upgrade, zefra-cli included.
+      {"build proj/u.zsp --program /bin/ls",
+       "zefra-cli: the program part /bin/ls is another program, not the Zefra window program; "
+       "give the builder program with --program FILE\n"},
+      {"build proj/u.zsp --program " + Quote(kCli),
+       "zefra-cli: the program part " + kCli + " is another program, not the Zefra window "
+       "program; give the builder program with --program FILE\n"},
+      {"build proj/u.zsp --program proj/built.exe",
+       "zefra-cli: the program part " + ws.Path("proj/built.exe") + " is an upgrade executable, "
+       "not the Zefra window program; give the builder program with --program FILE\n"},
       {"build proj/u.zsp -o nodir/x.exe",
        "zefra-cli: cannot write " + ws.Path("nodir/x.exe") + ": the folder " + ws.Path("nodir") +
            " does not exist\n"},
@@ -150,6 +160,69 @@ TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
                        "file, or give one with --program FILE\n");
   EXPECT_TRUE(fs::is_empty(ws.Path("out")));
   EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("proj/u.exe")));
+}
+
+// A build never writes over what it reads, by whatever name the output leads there; a default
+// output (not named by the person) replaces no file without --force, as extract's do not.
+TEST_F(BuildExtractCommandTest, BuildWritesOverNoInputAndNoDefaultOutputWithoutForce) {
+  ws.WriteSettings("proj/A.zsp", kFamilyTessin, "loader.s37", "fw.s37");
+  const std::string zsp = PackageWorkspace::Read(ws.Path("proj/A.zsp"));
+  fs::create_symlink("../proj/fw.s37", ws.Path("out/fw-link"));
+  const struct {
+    std::string output;
+    const char* input;
+  } cases[] = {
+      {"proj/fw.s37", "firmware"},
+      {"proj/A.zsp", "settings file"},
+      {"proj/../proj/loader.s37", "loader module"},
+      {"out/fw-link", "firmware"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    CliRun r = Cli("build proj/A.zsp -o " + c.output);
+    EXPECT_EQ(r.exit, 1);
+    const std::string name = fs::path(c.output).filename().string();
+    EXPECT_EQ(r.err, "File Write Error: Could not create executable file " + ws.Path(c.output) +
+                         "\n" + name + " is the " + c.input +
+                         " of this build; choose another name for the executable.\n");
+  }
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("proj/fw.s37")), firmware);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("proj/loader.s37")), module);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("proj/A.zsp")), zsp);
+  ws.Write("other/builder", program, 0755);
+  CliRun r = Cli("build proj/A.zsp --program other/builder -o other/builder");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("builder is the program part of this build"), std::string::npos) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("other/builder")), program);
+
+  ws.Write("proj/a.exe", "an earlier build");
+  r = Cli("build proj/A.zsp");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "zefra-cli: " + ws.Path("proj/a.exe") +
+                       " exists; give --force to replace it, or another name with -o OUTPUT\n");
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("proj/a.exe")), "an earlier build");
+  r = Cli("build proj/A.zsp --force");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(PackageWorkspace::Read(ws.Path("proj/a.exe")), "an earlier build");
+}
+
+// A package whose blocks are not where its sizes put them (here: cut at the front) is damaged;
+// extract writes nothing and upgrade blames the package, not an image inside it.
+TEST_F(BuildExtractCommandTest, AShiftedPackageIsDamagedForExtractAndUpgrade) {
+  ws.WriteSettings("proj/u.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
+  ASSERT_EQ(Cli("build proj/u.zsp").exit, 0);
+  ws.Write("proj/cut.exe", PackageWorkspace::Read(ws.Path("proj/u.exe")).substr(10), 0755);
+
+  CliRun r = Cli("extract ../proj/cut.exe", "out");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "Zefra: Corrupt or bad executable file\n"
+                   "zefra-cli: ../proj/cut.exe holds a damaged upgrade package\n");
+  EXPECT_TRUE(fs::is_empty(ws.Path("out")));
+
+  r = Cli("upgrade proj/cut.exe --yes");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, "Zefra: Corrupt or bad executable file\n"
+                   "zefra-cli: proj/cut.exe holds a damaged upgrade package\n");
 }
 
 TEST_F(BuildExtractCommandTest, ExtractWritesTheStoredBaseNamesInTheCurrentDirectory) {
@@ -203,8 +276,9 @@ TEST_F(BuildExtractCommandTest, ExtractNeverLetsOneOutputReplaceAnother) {
   } cases[] = {
       {"extract ../proj/same.exe", ws.Path("out/img.s37")},
       {"extract ../proj/same.exe --module x.s37 --firmware ./x.s37", ws.Path("out/x.s37")},
+      // The name as given, made absolute: ".." is the system's to resolve.
       {"extract ../proj/same.exe --firmware ../out/loader.s37 --module loader.s37",
-       ws.Path("out/loader.s37")},
+       ws.Path("out/../out/loader.s37")},
   };
   for (const Case& c : cases) {
     CliRun r = Cli(c.args, "out");

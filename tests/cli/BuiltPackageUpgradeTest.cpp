@@ -7,6 +7,7 @@
 
 #include "Processes.h"
 #include "fakes/PackageWorkspace.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "package/RecordDefaults.h"
 
 namespace zefra::test {
@@ -32,7 +33,7 @@ TEST(BuiltPackageUpgrade, SimulatedModemReceivesThePackagedImages) {
     NullInput noTerminal;
     const std::string loader = MakeSRecords(12, 21);
     const std::string firmware = MakeSRecords(150, 22);
-    ws.Write("zefra", PackageWorkspace::Read("/bin/true"), 0755);
+    ws.Write("zefra", PackageWorkspace::Read(WindowProgramStandIn()), 0755);
     ws.Write("loader.s37", loader);
     ws.Write("fw.s37", firmware);
     const std::string settings =

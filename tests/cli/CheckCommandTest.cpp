@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fakes/PackageWorkspace.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::test {
@@ -64,6 +65,41 @@ TEST_F(CheckCommandTest, EachFileGetsItsCountsRangeAndFirstFault) {
   EXPECT_EQ(r.err, "zefra-cli: cannot read missing.s37: No such file or directory\n");
 
   EXPECT_EQ(Cli("check").exit, 2) << "a file is required";
+}
+
+// What check accepts, build accepts, and the other way round: one set of rules.
+TEST_F(CheckCommandTest, CheckAndBuildJudgeImagesAlike) {
+  const std::string image = MakeSRecords(3, 1);
+  ws.Write("dos.s37", image + "\r\n\x1A");
+  // One data line dropped: the S5 record still counts three.
+  const size_t second = image.find("\r\n") + 2, third = image.find("\r\n", second) + 2;
+  ws.Write("dropped.s37", image.substr(0, second) + image.substr(third, image.rfind("S7") - third) +
+                              "S5030003F9\r\n" + image.substr(image.rfind("S7")));
+
+  CliRun r = Cli("check dos.s37 dropped.s37");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out,
+            "dos.s37: OK\n  7 lines; records: S0 1, S3 3, S7 1; addresses: 0x00010000-0x0001002F; "
+            "ends in 1 empty line and the end-of-file byte 0x1A (accepted)\n"
+            "dropped.s37 line 4: data record count mismatch: the count record gives 3, 2 data "
+            "records precede it\n  5 lines; records: S0 1, S3 2, S5 1, S7 1; addresses: "
+            "0x00010010-0x0001002F\n");
+
+  ws.Write("zefra", PackageWorkspace::Read(WindowProgramStandIn()), 0755);
+  for (const char* fw : {"dos.s37", "dropped.s37"}) {
+    SCOPED_TRACE(fw);
+    ws.WriteSettings(std::string(fw) + ".zsp", 1, "NOFILEHERE", fw);
+    r = Cli(std::string("build -o out.exe ") + fw + ".zsp");
+    if (std::string(fw) == "dos.s37") {
+      EXPECT_EQ(r.exit, 0) << r.err;
+      const std::string built = PackageWorkspace::Read(ws.Path("out.exe"));
+      EXPECT_NE(built.find(image + "\r\n\x1A"), std::string::npos) << "copied byte for byte";
+    } else {
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_NE(r.err.find("dropped.s37 line 4: data record count mismatch"), std::string::npos)
+          << r.err;
+    }
+  }
 }
 
 // A file whose length prefixes claim nearly all of its gigabyte: inspect must end with a

@@ -6,6 +6,7 @@
 
 #include "CliRunner.h"
 #include "fakes/PackageWorkspace.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "package/RecordDefaults.h"
 
 namespace zefra::test {
@@ -22,7 +23,7 @@ class CommandPaths : public ::testing::Test {
 
   void SetUp() override {
     ws.Write("sub/fw.s37", firmware);
-    ws.Write("sub/zefra", PackageWorkspace::Read("/bin/true"), 0755);
+    ws.Write("sub/zefra", PackageWorkspace::Read(WindowProgramStandIn()), 0755);
     ws.WriteSettings("sub/a.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
     ws.Write("sub/sub/a.zsp", bystander);
     ws.Write("sub/sub/out.exe", bystander);
@@ -48,6 +49,36 @@ TEST_F(CommandPaths, BuildAndExtractWriteWhereTheirNamesPoint) {
   EXPECT_EQ(r.out, ws.Path("sub/f.s37") + "\n");
   for (const char* untouched : {"sub/sub/a.zsp", "sub/sub/out.exe", "sub/sub/f.s37"})
     EXPECT_EQ(PackageWorkspace::Read(ws.Path(untouched)), bystander) << untouched;
+}
+
+// "lnk/../a.zsp" with lnk a link to another folder means the a.zsp beside that folder's
+// target, as the system resolves it; folding ".." by text would pick the a.zsp beside lnk.
+TEST_F(CommandPaths, DotDotBehindALinkGoesWhereTheSystemSays) {
+  ws.Write("other/fw.s37", firmware);
+  ws.WriteSettings("other/a.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
+  ws.Write("other/zefra", PackageWorkspace::Read(WindowProgramStandIn()), 0755);
+  fs::create_directories(ws.Path("other/deep"));
+  fs::create_symlink("../other/deep", ws.Path("sub/lnk"));
+  const std::string besideLink = PackageWorkspace::Read(ws.Path("sub/a.zsp"));
+
+  CliResult r = RunZefraCliProgram({"set", "lnk/../a.zsp", "m_strProductName=Linked"}, ws.Path("sub"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("sub/a.zsp")), besideLink);
+  r = RunZefraCliProgram({"inspect", "--json", "other/a.zsp"}, ws.Dir());
+  EXPECT_NE(r.out.find("\"m_strProductName\":\"Linked\""), std::string::npos) << r.out;
+
+  r = RunZefraCliProgram({"build", "lnk/../a.zsp", "-o", "lnk/../out.exe"}, ws.Path("sub"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(PackageWorkspace::Exists(ws.Path("other/out.exe")));
+  EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("sub/out.exe")));
+  r = RunZefraCliProgram({"extract", "lnk/../out.exe", "--firmware", "lnk/../f.s37"}, ws.Path("sub"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("other/f.s37")), firmware);
+  EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("sub/f.s37")));
+  r = RunZefraCliProgram({"new", "lnk/../n.zsp", "--family", "veloma"}, ws.Path("sub"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(PackageWorkspace::Exists(ws.Path("other/n.zsp")));
+  EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("sub/n.zsp")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
@@ -91,6 +93,43 @@ TEST(CliNew, ReplacesAnExistingFileOnlyWithForce) {
   r = test::RunZefraCliProgram({"new", path, "--family", "veloma", "--force"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(TempDir::Read(path).substr(1, 34), "Korvo Zefra For Windows ZSP file 7");
+}
+
+// A save that fails where no file stood before leaves nothing "as it was".
+TEST(CliNew, AFailedNewSaysNothingOfAFileThatWasNotThere) {
+  TempDir dir;
+  const std::string path = dir.File("n.zsp");
+  // The limit holds for files only: the messages come back through a pipe.
+  const std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 0; '" +
+                          test::BuiltProgram("src/cli/zefra-cli") + "' new '" + path +
+                          "' --family veloma\" 2>&1";
+  std::FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string err;
+  char buf[256];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) err.append(buf, n);
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "Zefra: Could not save " + path + ": File too large.\n");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A folder named as a file is said to be a folder.
+TEST(CliInspect, AFolderIsCalledAFolder) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    std::string what;
+  } cases[] = {
+      {{"inspect", dir.path()}, " is a folder, not a settings file or upgrade executable\n"},
+      {{"set", dir.path(), "m_strBrandName=x"}, " is a folder, not a settings file\n"},
+  };
+  for (const auto& c : cases) {
+    test::CliResult r = RunZefraCli(c.args);
+    EXPECT_EQ(r.code, 1);
+    const std::string last = r.err.substr(r.err.rfind("zefra-cli: "));
+    EXPECT_EQ(last, "zefra-cli: " + dir.path() + c.what) << r.err;
+  }
 }
 
 TEST(CliInspect, ReadsSettingsFilesOfEveryVersion) {
@@ -190,7 +229,8 @@ TEST(CliInspect, InvalidFilesTellWhyAndExitWith1) {
       {"\x05short", "Zefra: Invalid or Corrupt ZSP file\n" + notOurs},
       {"plain text",
        "Zefra: Could not read " + dir.File("f") + ": unexpected end of file.\n" + notOurs},
-      {corrupt, "Zefra: Corrupt or bad executable file\n"},
+      {corrupt, "Zefra: Corrupt or bad executable file\nzefra-cli: " + dir.File("f") +
+                    " holds a damaged upgrade package\n"},
   };
   for (const auto& c : cases) {
     test::CliResult r = RunZefraCli({"inspect", dir.Write("f", c.bytes), "--json"});

@@ -18,6 +18,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ZefraApp.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "fakes/ZspBytes.h"
 #include "log/ZefraView.h"
 #include "package/RecordDefaults.h"
@@ -348,7 +349,9 @@ TEST_F(SimulatedUpgrade, AutomaticStartUpgradesTheModemAndCloses) {
 TEST_F(SimulatedUpgrade, ExecutableBuiltInTheWindowUpgradesTheModemByItselfAndCloses) {
   const std::string firmware = Image(40);
   dir.Write("fw.s37", firmware);
-  dir.Write("zefra", std::string(6000, '\x01'));  // the program part of every package
+  // The program part: this test program is no window program, so the builder beside the
+  // settings is taken.
+  dir.Write("zefra", ReadFile(zefra::test::WindowProgramStandIn()));
   sim::ModemOptions modem;
   modem.family = "veloma";
   modem.settings["image"] = dir.File("received.s37");

@@ -159,7 +159,8 @@ TEST(Archive, KnowsItsAbsolutePath) {
   std::filesystem::current_path(dir.path());
   Archive in("./sub/../f.zsp", Archive::Mode::Load);
   EXPECT_TRUE(in.IsOpen());
-  EXPECT_EQ(in.GetFilePath(), dir.File("f.zsp"));
+  // "." goes; ".." stays for the system, which alone knows whether sub is a link.
+  EXPECT_EQ(in.GetFilePath(), dir.File("sub/../f.zsp"));
 }
 
 TEST(Archive, OpenFailuresAreReported) {

@@ -11,6 +11,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/PackageWorkspace.h"
 #include "fakes/ScriptedFrontEnd.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "fakes/ZspBytes.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
@@ -20,14 +21,9 @@
 namespace zefra::test {
 namespace {
 
-// A program part that holds the marker texts as a program holds its constants (no pads in
-// front) and short runs of 0x02, as real program files do.
-std::string ProgramBytes() {
-  std::string p = "\x7f" "ELF";
-  p += std::string(4, '\x02') + "ZEFRA_EXE_END_OF_FILE" + '\0' + "ZEFRA_EXE_FILE_GOOD";
-  for (int i = 0; i < 3000; ++i) p += static_cast<char>((i * 37 + 11) & 0xFF);
-  return p;
-}
+// The program part: a stand-in for the window program that holds the marker texts as a
+// program holds its constants (no pads in front) and short runs of 0x02.
+std::string ProgramBytes() { return PackageWorkspace::Read(WindowProgramStandIn()); }
 
 mode_t Umask() {
   mode_t m = ::umask(0);
@@ -259,8 +255,8 @@ TEST_F(BuildExecutableTest, MissingFileNamesAreAUserError) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
-// Without the builder program beside the settings nothing is built, whatever the program
-// running is called; an earlier file of the output's name survives and no scrap is left.
+// Without the builder program beside the settings nothing is built; the person learns where
+// it was looked for before naming an output, and an earlier file of the output's name survives.
 TEST_F(BuildExecutableTest, MissingProgramPartBuildsNothing) {
   const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
   std::filesystem::remove(ws.Path("zefra"));
@@ -270,13 +266,69 @@ TEST_F(BuildExecutableTest, MissingProgramPartBuildsNothing) {
   OnBuildExecutable(doc, app, ui, settings);
 
   EXPECT_EQ(ui.BoxTexts(),
-            (std::vector<std::string>{std::string("Could not open file ") + kBuilderProgramName,
-                                      "Could not create executable file u.exe"}));
+            (std::vector<std::string>{"The builder's program part, the Zefra window program, was "
+                                      "not found. It was looked for at:\n" +
+                                      ws.Path(kBuilderProgramName) + ": No such file or directory"}));
   EXPECT_EQ(ui.boxes[0].caption, "Zefra");
-  EXPECT_EQ(ui.boxes[1].caption, "Build Executable");
+  EXPECT_TRUE(ui.fileDialogs.empty()) << "no name is asked for an executable that cannot be built";
   EXPECT_EQ(doc.m_bPackageValid, 0);
   EXPECT_EQ(PackageWorkspace::Read(ws.Path("u.exe")), "an earlier build");
   EXPECT_EQ(ws.Entries(), (std::vector<std::string>{"fw.s37", "loader.s37", "u.exe", "u.zsp"}));
+}
+
+// The window program builds with itself as the program part: the running program is looked
+// for first, the builder program beside the settings only when the running one is not the
+// window program; where neither is, both places are named with what was found there.
+TEST_F(BuildExecutableTest, TheRunningProgramIsTheProgramPartFirst) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37"));
+  const std::string running = ws.Write("bin/zefra", program + "running", 0755);
+  ws.Write("zefra", "#!/bin/sh\n", 0755);
+  ChooseOutput(ws.Path("u.exe"));
+  OnBuildExecutable(doc, app, ui, settings, running);
+  ASSERT_EQ(doc.m_bPackageValid, 1) << ::testing::PrintToString(ui.BoxTexts());
+  EXPECT_EQ(doc.m_nExeSize, program.size() + 7);
+
+  ui.boxes.clear();
+  ws.Write("zefra", program, 0755);
+  ws.Write("bin/zefra", "not a program");
+  ChooseOutput(ws.Path("u.exe"));
+  OnBuildExecutable(doc, app, ui, settings, running);
+  ASSERT_EQ(doc.m_bPackageValid, 1) << ::testing::PrintToString(ui.BoxTexts());
+  EXPECT_EQ(doc.m_nExeSize, program.size());
+
+  ui.boxes.clear();
+  ui.fileDialogs.clear();
+  ws.Write("zefra", "#!/bin/sh\n", 0755);
+  OnBuildExecutable(doc, app, ui, settings, running);
+  EXPECT_EQ(ui.BoxTexts(),
+            (std::vector<std::string>{"The builder's program part, the Zefra window program, was "
+                                      "not found. It was looked for at:\n" +
+                                      running + ": not a program\n" + ws.Path("zefra") +
+                                      ": not a program"}));
+  EXPECT_TRUE(ui.fileDialogs.empty());
+}
+
+// Only the window program runs the upgrade a package describes: any other program part makes
+// a file that starts and does no upgrade. It is refused, naming what it is.
+TEST_F(BuildExecutableTest, AProgramPartOtherThanTheWindowProgramIsRefused) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37"));
+  const struct {
+    std::string program;
+    const char* what;
+  } cases[] = {
+      {"/bin/ls", "another program"},
+      {ws.Path("fw.s37"), "not a program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    ui.boxes.clear();
+    EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("u.exe"), c.program));
+    EXPECT_EQ(ui.BoxTexts(),
+              (std::vector<std::string>{"The program part " + c.program + " is " + c.what +
+                                            ", not the Zefra window program.",
+                                        "Could not create executable file u.exe"}));
+    EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("u.exe")));
+  }
 }
 
 TEST_F(BuildExecutableTest, MissingFirmwareStopsAtThatPiece) {
@@ -292,26 +344,83 @@ TEST_F(BuildExecutableTest, MissingFirmwareStopsAtThatPiece) {
       << "no scrap file beside the output";
 }
 
-// Choosing a source as the output must not lose it: the package carries the whole source.
-TEST_F(BuildExecutableTest, OutputThatIsASourceLosesNothing) {
-  for (const char* source : {"fw.s37", "loader.s37", "u.zsp"}) {
-    SCOPED_TRACE(source);
-    ws.Write("fw.s37", firmware);
-    ws.Write("loader.s37", module);
-    const std::string settings =
-        Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
-    const std::string zsp = PackageWorkspace::Read(settings);
+// An output that is one of the build's inputs, under any name that leads to it, is refused
+// before anything is written; the box names the file chosen and what it is to the build.
+TEST_F(BuildExecutableTest, AnOutputThatIsAnInputIsRefused) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  const std::string zsp = PackageWorkspace::Read(settings);
+  ::symlink("fw.s37", ws.Path("link.exe").c_str());
+  std::filesystem::create_directory(ws.Path("sub"));
+  const struct {
+    std::string output;
+    std::string name;
+    const char* input;
+  } cases[] = {
+      {ws.Path("u.zsp"), "u.zsp", "settings file"},
+      {ws.Path("sub/../loader.s37"), "loader.s37", "loader module"},
+      {ws.Path("link.exe"), "link.exe", "firmware"},
+      {ws.Path("zefra"), "zefra", "program part"},
+  };
+  const std::vector<std::string> before = ws.Entries();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
     ui.boxes.clear();
-    ChooseOutput(ws.Path(source));
+    ChooseOutput(c.output);
     OnBuildExecutable(doc, app, ui, settings);
-
-    ASSERT_EQ(doc.m_bPackageValid, 1);
-    const std::string built = PackageWorkspace::Read(ws.Path(source));
-    EXPECT_EQ(doc.m_nFirmwareSize, firmware.size());
-    EXPECT_EQ(built.substr(FirmwareOffset(doc, true), firmware.size()), firmware);
-    EXPECT_EQ(built.substr(LoadModuleOffset(doc), module.size()), module);
-    EXPECT_EQ(built.substr(SettingsOffset(doc), zsp.size()), zsp);
+    if (std::string(c.input) == "program part") {
+      // Its title is the reserved name, which is told first.
+      EXPECT_EQ(ui.BoxTexts()[0], "Could not create executable file zefra\nZefra.exe is a reserved name!");
+      continue;
+    }
+    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{"Could not create executable file " + c.name +
+                                                           "\n" + c.name + " is the " + c.input +
+                                                           " of this build; choose another name "
+                                                           "for the executable."}));
+    EXPECT_EQ(ui.boxes[0].caption, "File Write Error");
+    EXPECT_EQ(doc.m_bPackageValid, 0);
   }
+  EXPECT_EQ(PackageWorkspace::Read(settings), zsp);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("fw.s37")), firmware);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("loader.s37")), module);
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("zefra")), program);
+  EXPECT_EQ(ws.Entries(), before);
+  // A program part of another name is an input too.
+  ui.boxes.clear();
+  ws.Write("builder", program, 0755);
+  EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("builder"), ws.Path("builder")));
+  EXPECT_EQ(ui.BoxTexts()[0], "Could not create executable file builder\nbuilder is the program "
+                              "part of this build; choose another name for the executable.");
+  EXPECT_EQ(PackageWorkspace::Read(ws.Path("builder")), program);
+}
+
+// The boxes name the file that was written, as it was chosen.
+TEST_F(BuildExecutableTest, TheBoxNamesTheFileWritten) {
+  const std::string settings = Open(ws.WriteSettings("velo.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37"));
+  ChooseOutput(ws.Path("Velo Upgrade.bin"));
+  OnBuildExecutable(doc, app, ui, settings);
+  EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"Create executable file Velo Upgrade.bin"});
+  EXPECT_TRUE(PackageWorkspace::Exists(ws.Path("Velo Upgrade.bin")));
+}
+
+// The settings file changed after it was read (another family, other images): the package is
+// built from the record it carries, so the pieces are those its record names.
+TEST_F(BuildExecutableTest, ThePiecesFollowTheSettingsAsCopied) {
+  const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
+  const std::string other = MakeSRecords(30, 9);
+  ws.Write("other.s37", other);
+  ws.WriteSettings("u.zsp", kFamilyVeloma, "NOFILEHERE", "other.s37");
+
+  ASSERT_TRUE(BuildExecutableTo(doc, ui, settings, ws.Path("u.exe")));
+
+  CZefraDoc reader;
+  ScriptedFrontEnd readerUi(reader, clock);
+  AppState upgrade;
+  upgrade.m_bUpgradeExe = 1;
+  ASSERT_EQ(OpenDocumentFile(reader, upgrade, readerUi, ws.Path("u.exe")), DocFileResult::Ok);
+  EXPECT_EQ(reader.m_nModemFamily, kFamilyVeloma);
+  EXPECT_EQ(reader.m_bLoadModuleBlock, 0) << "no module block for the family the record names";
+  const std::string built = PackageWorkspace::Read(ws.Path("u.exe"));
+  EXPECT_EQ(built.substr(FirmwareOffset(reader, false), reader.m_nFirmwareSize), other);
 }
 
 TEST_F(BuildExecutableTest, ChangedSettingsAreSavedOnlyWhenTheEngineerSaysYes) {
@@ -347,7 +456,7 @@ TEST_F(BuildExecutableTest, OutputThatCannotBeCreatedIsAFileWriteError) {
   const std::string settings = Open(ws.WriteSettings("u.zsp", kFamilyTessin, "loader.s37", "fw.s37"));
   EXPECT_FALSE(BuildExecutableTo(doc, ui, settings, ws.Path("no-such-dir/Out.exe")));
   ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_EQ(ui.boxes[0].text, "Could not create executable file out");
+  EXPECT_EQ(ui.boxes[0].text, "Could not create executable file Out.exe");
   EXPECT_EQ(ui.boxes[0].caption, "File Write Error");
 }
 
@@ -374,7 +483,7 @@ TEST_F(BuildExecutableTest, ABadImageIsRefusedAndLeavesNoOutput) {
        "fw.s37 line 5: checksum mismatch"},
       {"fw.s37", MakeSRecords(1, 2) + "\x02\x02\x02\x02\x02\xFF\x10\x27\r\n",
        "fw.s37 line 4: not an S-record"},
-      {"loader.s37", "S1061000010203E3\r\n\r\n", "loader.s37 line 2: empty line"},
+      {"loader.s37", "S1061000010203E3\r\n\r\nS1061000010203E3\r\n", "loader.s37 line 2: empty line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -408,10 +517,12 @@ TEST_F(BuildExecutableTest, APackageThatDoesNotReadBackIsNotKept) {
     std::string problem;
   } cases[] = {
       {pads + "\xFF\x10\x27" + "rest of the program",
-       "no package start is found behind the program part zefra (offset 3076)"},
+       "no package start is found behind the program part " + ws.Path("zefra") + " (offset " +
+           std::to_string(program.size() + 27) + ")"},
       {pads + Str("ZEFRA_EXE_END_OF_FILE") + Num(7) + "rest of the program",
-       "the package start is found at offset 3049 instead of offset 3099, inside the program "
-       "part zefra"},
+       "the package start is found at offset " + std::to_string(program.size()) +
+           " instead of offset " + std::to_string(program.size() + 50) +
+           ", inside the program part " + ws.Path("zefra")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -462,7 +573,8 @@ TEST_F(BuildExecutableTest, ASourceOverFourGibibytesIsRefusedBeforeItIsCopied) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(PackageWorkspace::Read(report),
-            "Could not read zefra: File too large.\nCould not create executable file u.exe\n");
+            "Could not read " + ws.Path("zefra") +
+                ": File too large.\nCould not create executable file u.exe\n");
   ::unlink(ws.Path("zefra").c_str());
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/AppState.h"
 #include "fakes/FakeClock.h"
 #include "fakes/PackageWorkspace.h"
 #include "fakes/ScriptedFrontEnd.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
 #include "package/ExtractSources.h"
@@ -31,7 +33,7 @@ class ExtractSourcesTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_LT(smallFirmware.size(), 100u);
-    ws.Write("zefra", std::string(2000, 'P'), 0755);
+    ws.Write("zefra", PackageWorkspace::Read(WindowProgramStandIn()), 0755);
     ws.Write("loader.s37", module);
     ws.Write("small.s37", smallFirmware);
     ws.Write("big.s37", bigFirmware);
@@ -174,7 +176,7 @@ TEST_F(ExtractSourcesTest, AnEmptyLoaderModuleComesBackEmptyAndTheFirmwareWhole)
 // Names in a package come from elsewhere: a directory part in them never chooses where
 // the output goes.
 TEST_F(ExtractSourcesTest, StoredNamesOfferOnlyTheirBaseNames) {
-  ws.Write("set/zefra", "program", 0755);
+  ws.Write("set/zefra", PackageWorkspace::Read(WindowProgramStandIn()), 0755);
   ws.Write("up/loader.s37", module);
   ws.Write("set/sub\\fw.s37", smallFirmware);
   const std::string exe = Build(kFamilyTessin, "../up/loader.s37", "sub\\fw.s37", "set/u.zsp");
@@ -242,26 +244,44 @@ TEST_F(ExtractSourcesTest, DamagedPackagesAreToldAndNotExtracted) {
   }
 }
 
-// A program file damaged after the start: the copy ends with a message instead of running
-// on, and no cut-off copy appears under the firmware's name.
-TEST_F(ExtractSourcesTest, ProgramFileShorterThanThePieceEndsTheCopy) {
-  const std::string exe = Build(kFamilyTessin, "loader.s37", "big.s37");
-  app.m_bUpgradeExe = 1;
-  app.m_strProgramFile = exe;
-  ASSERT_EQ(OpenDocumentFile(doc, app, ui, exe), DocFileResult::Ok);
-  std::filesystem::resize_file(exe, FirmwareOffset(doc, true) + bigFirmware.size() / 2);
-  Choose(ws.Path("m.out"));
-  Choose(ws.Path("f.out"));
+// A program file damaged after the start, or replaced by another upgrade executable: what the
+// sizes read at the start describe is no longer there, so nothing is copied; the pieces of
+// another package under the first one's sizes would be shifted bytes, not the firmware.
+TEST_F(ExtractSourcesTest, ProgramFileChangedSinceItsPackageWasReadExtractsNothing) {
+  const std::string other = Build(kFamilyTessin, "loader.s37", "small.s37", "o.zsp", "other.exe");
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> change;
+  } cases[] = {
+      {"cut short", [](const std::string& exe) {
+         std::filesystem::resize_file(exe, std::filesystem::file_size(exe) / 2);
+       }},
+      {"replaced by another upgrade executable",
+       [&](const std::string& exe) { std::filesystem::rename(other, exe); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string exe = Build(kFamilyTessin, "loader.s37", "big.s37");
+    CZefraDoc d;
+    ScriptedFrontEnd u(d, clock);
+    AppState upgrade;
+    upgrade.m_bUpgradeExe = 1;
+    upgrade.m_strProgramFile = exe;
+    ASSERT_EQ(OpenDocumentFile(d, upgrade, u, exe), DocFileResult::Ok);
+    c.change(exe);
+    u.fileChoices.push_back({FileDialogResult::Chosen, ws.Path("m.out")});
+    u.fileChoices.push_back({FileDialogResult::Chosen, ws.Path("f.out")});
 
-  OnExtractSourceFiles(doc, app, ui);
+    OnExtractSourceFiles(d, upgrade, u);
 
-  EXPECT_EQ(PackageWorkspace::Read(ws.Path("m.out")), module) << "the module was complete";
-  EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("f.out")));
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_NE(ui.boxes[0].text.find("ends before the end of big.s37"), std::string::npos)
-      << ui.boxes[0].text;
-  EXPECT_FALSE(ui.progressOpen);
-  for (const std::string& name : ws.Entries()) EXPECT_NE(name[0], '.') << "scrap left: " << name;
+    EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("m.out")));
+    EXPECT_FALSE(PackageWorkspace::Exists(ws.Path("f.out")));
+    EXPECT_EQ(u.BoxTexts(), std::vector<std::string>{"The file " + exe +
+                                                     " is no longer the upgrade executable whose "
+                                                     "package was read; nothing was extracted."});
+    EXPECT_FALSE(u.progressOpen);
+    for (const std::string& name : ws.Entries()) EXPECT_NE(name[0], '.') << "scrap left: " << name;
+  }
 }
 
 TEST_F(ExtractSourcesTest, OutputThatCannotBeCreatedIsAFileOpenError) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "fakes/PackageWorkspace.h"
 #include "package/SRecordCheck.h"
 
@@ -83,6 +86,96 @@ TEST(SRecordCheck, TheFirstFaultIsNamedWithItsLine) {
     EXPECT_EQ(r.lines, 4u);
     EXPECT_EQ(r.records[1], 2u) << "the good records are still counted";
     EXPECT_EQ(DescribeSRecordFault("fw.s37", r), std::string("fw.s37 line 2: ") + c.fault);
+  }
+}
+
+// Common tools end images in an empty line or a DOS end-of-file byte: no record is lost by
+// either, so they pass, and the report says what was found. Anything after them is a fault.
+TEST(SRecordCheck, TrailingEmptyLinesAndAFinalEndOfFileBytePass) {
+  const std::string image = MakeSRecords(3, 1);  // 5 lines, CR LF
+  const struct {
+    const char* name;
+    std::string tail;
+    uint64_t emptyLines;
+    bool eofByte;
+    uint64_t lines;
+  } passing[] = {
+      {"one empty line", "\r\n", 1, false, 6},
+      {"two empty lines, the last without LF", "\r\n\r", 2, false, 7},
+      {"0x1A alone", "\x1A", 0, true, 6},
+      {"empty line, 0x1A, CR LF", "\r\n\x1A\r\n", 1, true, 7},
+  };
+  for (const auto& c : passing) {
+    SCOPED_TRACE(c.name);
+    for (size_t chunk : {size_t{0}, size_t{1}}) {
+      const SRecordReport r = Check(image + c.tail, chunk);
+      EXPECT_TRUE(r.Ok()) << r.faultLine << ": " << r.fault;
+      EXPECT_EQ(r.trailingEmptyLines, c.emptyLines);
+      EXPECT_EQ(r.endOfFileByte, c.eofByte);
+      EXPECT_EQ(r.lines, c.lines);
+      EXPECT_EQ(r.records[3], 3u);
+    }
+  }
+  // The last record itself may carry the byte.
+  const SRecordReport last = Check(image.substr(0, image.size() - 2) + "\x1A");
+  EXPECT_TRUE(last.Ok()) << last.fault;
+  EXPECT_EQ(last.records[7], 1u);
+
+  const struct {
+    const char* name;
+    std::string tail;
+    uint64_t line;
+    const char* fault;
+  } failing[] = {
+      {"a record after an empty line", "\r\n" + std::string(kGood) + "\r\n", 6, "empty line"},
+      {"a record after 0x1A", "\x1A\r\n" + std::string(kGood) + "\r\n", 7,
+       "bytes after the end-of-file byte 0x1A"},
+      {"bytes behind 0x1A on its line", "\x1Ajunk", 6, "bytes after the end-of-file byte 0x1A"},
+  };
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.name);
+    const SRecordReport r = Check(image + c.tail);
+    EXPECT_EQ(r.faultLine, c.line);
+    EXPECT_EQ(r.fault, c.fault);
+  }
+}
+
+// An S1 record at `address` with `data` (hex), its count and checksum computed.
+std::string S1(unsigned address, const std::string& data) {
+  const unsigned count = 3 + static_cast<unsigned>(data.size()) / 2;
+  unsigned sum = count + (address >> 8) + (address & 0xFF);
+  for (size_t i = 0; i < data.size(); i += 2) sum += std::stoul(data.substr(i, 2), nullptr, 16);
+  char head[16], tail[8];
+  std::snprintf(head, sizeof head, "S1%02X%04X", count, address);
+  std::snprintf(tail, sizeof tail, "%02X", ~sum & 0xFF);
+  return head + data + tail + "\r\n";
+}
+
+// A dropped data line shows only in the count record; a record that gives an address other
+// bytes than an earlier one would program the one the modem happens to take last.
+TEST(SRecordCheck, CountRecordsAndAddressesGivenTwiceMustAgree) {
+  const std::string two = S1(0x1000, "0102") + S1(0x1002, "0304");
+  const struct {
+    const char* name;
+    std::string text;
+    uint64_t line;  // 0: passes
+    const char* fault;
+  } cases[] = {
+      {"S5 with the count", two + "S5030002FA\r\n", 0, ""},
+      {"S6 with the count", two + "S604000002F9\r\n", 0, ""},
+      {"S5 counting one record too many", two + "S5030003F9\r\n", 3,
+       "data record count mismatch: the count record gives 3, 2 data records precede it"},
+      {"S6 counting one too few", two + "S604000001FA\r\n", 3,
+       "data record count mismatch: the count record gives 1, 2 data records precede it"},
+      {"the same bytes twice", two + S1(0x1001, "0203"), 0, ""},
+      {"other bytes for an address", two + S1(0x1001, "0299"), 3,
+       "address 0x00001002 already holds other data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SRecordReport r = Check(c.text);
+    EXPECT_EQ(r.faultLine, c.line);
+    EXPECT_EQ(r.fault, c.fault);
   }
 }
 

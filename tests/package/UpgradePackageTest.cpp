@@ -4,6 +4,7 @@
 
 #include "DocFixture.h"
 #include "LiteralScan.h"
+#include "package/ExtractSources.h"
 #include "package/UpgradePackage.h"
 
 namespace zefra {
@@ -158,17 +159,60 @@ TEST_F(UpgradePackage, BlocksAreFoundByContent) {
   EXPECT_EQ(doc.m_bPackageValid, 1);
 }
 
+// The earlier block stands inside the settings piece (the settings file holds one): the later
+// block's size counts, and it covers the earlier block.
 TEST_F(UpgradePackage, TheLaterOfTwoBlocksOfOneKindCounts) {
   PackagePieces p;
   p.withModule = false;
-  std::string bytes = p.program + MarkerBlock("ZEFRA_EXE_END_OF_FILE", p.program.size()) +
-                      p.settings + MarkerBlock("ZEFRA_ZSP_END_OF_FILE", 1000) +
-                      MarkerBlock("ZEFRA_ZSP_END_OF_FILE", p.settings.size()) + p.firmware +
-                      MarkerBlock("ZEFRA_FIRMWARE_END_OF_FILE", p.firmware.size()) +
-                      MarkerBlock("ZEFRA_EXE_FILE_GOOD",
-                                  p.program.size() + p.settings.size() + p.firmware.size());
-  ASSERT_EQ(OpenPackage(bytes), DocFileResult::Ok);
+  p.settings += MarkerBlock("ZEFRA_ZSP_END_OF_FILE", 1000);
+  ASSERT_EQ(OpenPackage(PackageBytes(p)), DocFileResult::Ok);
   EXPECT_EQ(doc.m_nSettingsSize, p.settings.size());
+}
+
+// The readers take the pieces at the offsets the sizes give. A package cut or padded anywhere
+// still scans, blocks and trailer intact, but its pieces are no longer where the sizes put
+// them: it is refused as damaged, so no reader copies or sends other bytes than the pieces.
+TEST_F(UpgradePackage, BlocksElsewhereThanTheSizesPutThemMakeTheFileCorrupt) {
+  PackagePieces p;
+  const std::string good = PackageBytes(p);
+  const size_t settingsAt = p.program.size() + 31;
+  const size_t moduleAt = settingsAt + p.settings.size() + 31;
+  const size_t firmwareAt = moduleAt + p.module.size() + 34;
+  auto insert = [&](size_t at, size_t count) {
+    std::string b = good;
+    return b.insert(at, std::string(count, 'x'));
+  };
+  std::string twoZspBlocks = good;
+  twoZspBlocks.insert(moduleAt, MarkerBlock("ZEFRA_ZSP_END_OF_FILE", p.settings.size()));
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"10 bytes cut from the front", good.substr(10)},
+      {"37 bytes inserted into the program part", insert(5, 37)},
+      {"bytes appended to the settings piece", insert(moduleAt - 31, 4)},
+      {"bytes inserted into the loader module", insert(moduleAt + 3, 1)},
+      {"bytes inserted into the firmware", insert(firmwareAt + 3, 2)},
+      {"bytes between the firmware block and the trailer", insert(good.size() - 29, 3)},
+      {"a second settings block behind the first", twoZspBlocks},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CZefraDoc d;
+    test::ScriptedFrontEnd f(d, clock);
+    EXPECT_EQ(OpenDocumentFile(d, app, f, dir.Write("upgrade", c.bytes)), DocFileResult::Invalid);
+    EXPECT_EQ(f.BoxTexts(), std::vector<std::string>{"Corrupt or bad executable file"});
+    EXPECT_EQ(d.m_bPackageValid, 0);
+    EXPECT_EQ(d.m_bSettingsLoaded, 0);
+
+    // The builder's Extract Source Files EXE refuses it alike.
+    CZefraDoc other;
+    test::ScriptedFrontEnd g(other, clock);
+    Archive ar(dir.File("upgrade"), Archive::Mode::Load);
+    ReadOtherExecutable(other, g, ar);
+    EXPECT_EQ(other.m_bExtractFailed, 1);
+    EXPECT_EQ(g.BoxTexts(), std::vector<std::string>{"Corrupt or bad executable file"});
+  }
 }
 
 // A piece whose last bytes are pad bytes makes the plain scan start reading the string one

@@ -89,6 +89,15 @@ TEST(StartupDecision, TheModesOfTheStartTable) {
   }
 }
 
+// ".." behind a symbolic link leads where the system resolves it, so it is not folded away.
+TEST(StartupDecision, NamesKeepTheirDotDotForTheSystemToResolve) {
+  EXPECT_EQ(DecideStartup(kBuilder, {"lnk/../a.zsp", "/m"}, kCwd).openPath,
+            "/home/u/work/lnk/../a.zsp");
+  EXPECT_EQ(DecideStartup(kBuilder, {"./a.zsp", "/m"}, kCwd).openPath, "/home/u/work/a.zsp");
+  EXPECT_EQ(DecideStartup("lnk/../Update", {}, kCwd).app.m_strProgramFile,
+            "/home/u/work/lnk/../Update");
+}
+
 TEST(StartupDecision, TheBuilderKeepsOnlyItsLowerCasedName) {
   EXPECT_EQ(DecideStartup("/opt/ZEFRA.EXE", {}, kCwd).app.m_strProgramFile, "zefra");
 }

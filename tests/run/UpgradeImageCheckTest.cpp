@@ -55,6 +55,28 @@ TEST_F(UpgradeImageCheckTest, BuilderModeChecksTheFilesBesideTheSettings) {
   EXPECT_EQ(ui.BoxTexts(), Strings{kBegin});
 }
 
+// The rules of check and build: an image made by a common tool (empty line and 0x1A at its end)
+// goes on; one whose count record misses a dropped data line is refused.
+TEST_F(UpgradeImageCheckTest, TheRulesOfCheckAndBuildHoldHereToo) {
+  FakeSerialPort& modem = AddModem(0, 3, "Korvo Veloma", 1);
+  doc.m_szSettingsDir = ws.Dir() + "/";
+  doc.m_strFirmwareFile = "fw.s37";
+  ws.Write("fw.s37", good + "\r\n\x1A");
+  ui.answers = {MsgAnswer::No};
+  run.OnRunUpgrade();
+  EXPECT_EQ(ui.BoxTexts(), Strings{kBegin});
+
+  ws.Write("fw.s37", good.substr(0, good.rfind("S7")) + "S5030004F8\r\n");
+  ui.boxes.clear();
+  ui.logLines.clear();
+  doc.m_bUpgradeInProgress = 1;
+  run.OnRunUpgrade();
+  ExpectRefusedUntouched(modem,
+                         "fw.s37 line 7: data record count mismatch: the count record gives 4, 5 "
+                         "data records precede it",
+                         "firmware");
+}
+
 TEST_F(UpgradeImageCheckTest, AnUpgradeExecutableChecksItsPieces) {
   FakeSerialPort& modem = AddModem(0, 3, "Korvo Tessin", 1);
   PackagePieces p;
@@ -63,7 +85,7 @@ TEST_F(UpgradeImageCheckTest, AnUpgradeExecutableChecksItsPieces) {
   v.text = {{"m_strLoadModuleFile", "load.s37"}, {"m_strFirmwareFile", "fw.s37"},
             {"m_strProductName", "Veloma"}};
   p.settings = ZspBytes(7, v);
-  p.module = "S1061000010203E3\r\nS1061000010203E3\r\n\r\n";
+  p.module = "S1061000010203E3\r\n\r\nS1061000010203E3\r\n";
   p.firmware = good;
   app.m_bUpgradeExe = 1;
   app.m_strProgramFile = ws.Write("upgrade", PackageBytes(p));
@@ -74,7 +96,7 @@ TEST_F(UpgradeImageCheckTest, AnUpgradeExecutableChecksItsPieces) {
   doc.m_bUpgradeInProgress = 1;
 
   run.OnRunUpgrade();
-  ExpectRefusedUntouched(modem, "load.s37 line 3: empty line", "loader module");
+  ExpectRefusedUntouched(modem, "load.s37 line 2: empty line", "loader module");
 }
 
 }  // namespace

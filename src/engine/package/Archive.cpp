@@ -12,19 +12,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "package/FileNames.h"
+
 namespace zefra {
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr size_t kStreamBuffer = 64 * 1024;
-
-std::string AbsolutePath(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(path, ec);
-  if (ec) return path;
-  return p.lexically_normal().string();
-}
 
 // Writes go to the file a symbolic link names, not over the link.
 std::string StoreTarget(const std::string& absolutePath) {
@@ -44,7 +39,7 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(AbsolutePath(path)) {
+Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(AbsolutePathOf(path)) {
   if (mode_ == Mode::Load) {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) {

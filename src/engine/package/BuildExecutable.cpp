@@ -13,10 +13,13 @@
 #include "core/FileDialog.h"
 #include "core/FrontEnd.h"
 #include "package/DocumentFile.h"
+#include "package/FileIdentity.h"
 #include "package/FileNames.h"
 #include "package/PackageVerify.h"
 #include "package/SRecordCheck.h"
+#include "package/SettingsFile.h"
 #include "package/UpgradePackage.h"
+#include "package/WindowProgramMark.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra {
@@ -101,6 +104,40 @@ bool AppendPiece(FrontEnd& ui, Archive& ar, const char* what, const std::string&
   return true;
 }
 
+// A name of the settings as the build reads it: relative names stand in the settings folder.
+std::string InSettingsDir(const CZefraDoc& doc, const std::string& name) {
+  return doc.m_szSettingsDir.empty() ? AbsolutePathOf(name) : AbsolutePathOf(name, doc.m_szSettingsDir);
+}
+
+// The inputs of a build, by what they are to it.
+std::vector<std::pair<std::string, std::string>> BuildInputs(const CZefraDoc& doc,
+                                                            const std::string& documentPath,
+                                                            const std::string& programFile) {
+  std::vector<std::pair<std::string, std::string>> inputs = {
+      {"program part", InSettingsDir(doc, programFile)},
+      {"settings file", AbsolutePathOf(documentPath)},
+      {"firmware", InSettingsDir(doc, doc.m_strFirmwareFile)}};
+  if (doc.m_nModemFamily == kFamilyTessin) {
+    inputs.push_back({"loader module", InSettingsDir(doc, doc.m_strLoadModuleFile)});
+  }
+  return inputs;
+}
+
+// The settings record as it was copied into the package (from `offset` of the archive's new
+// file): what the rest of the build goes by, so that the file changing after it was opened
+// cannot give the package pieces other than its record names. Fields the copy's version does
+// not store keep the document's values, as reading the file would keep them.
+bool ReadCopiedRecord(Archive& ar, uint64_t offset, const SettingsRecord& current,
+                      SettingsRecord& record) {
+  const std::string pending = ar.FlushPending();
+  if (pending.empty()) return false;
+  Archive copy(pending, Archive::Mode::Load);
+  int version = 0;
+  record = current;
+  return copy.IsOpen() && copy.Seek(offset) && ReadVersionTag(copy, version) && version != 0 &&
+         ReadRecordFields(copy, record, version);
+}
+
 unsigned ExecutableMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -125,6 +162,35 @@ std::string DefaultExecutableName(CZefraDoc& doc, const std::string& documentTit
   doc.m_szExeBaseName = cut == std::string::npos ? documentTitle : documentTitle.substr(0, cut);
   std::string name = ToLowerAscii(doc.m_szExeBaseName);
   return name == "zefra" ? "upgrade" : name;
+}
+
+std::string BuildInputAt(const CZefraDoc& doc, const std::string& documentPath,
+                         const std::string& programFile, const std::string& outputPath) {
+  for (const auto& input : BuildInputs(doc, documentPath, programFile)) {
+    if (IsSameFile(input.second, outputPath)) return input.first;
+  }
+  return "";
+}
+
+bool RefuseBuildInputAsOutput(const CZefraDoc& doc, FrontEnd& ui, const std::string& documentPath,
+                              const std::string& programFile, const std::string& outputPath) {
+  const std::string input = BuildInputAt(doc, documentPath, programFile, outputPath);
+  if (input.empty()) return false;
+  const std::string name = FileNameOf(outputPath);
+  Warn(ui, kMsgCannotCreate + name + "\n" + name + " is the " + input +
+               " of this build; choose another name for the executable.",
+       kCaptionFileWriteError);
+  return true;
+}
+
+bool RefuseProgramPart(FrontEnd& ui, const std::string& programFile) {
+  std::error_code ec;
+  if (!std::filesystem::exists(programFile, ec)) return false;  // told when it is opened
+  const std::string what = DescribeProgramPart(KindOfProgramPart(programFile));
+  if (what.empty()) return false;
+  StandardMessage(ui, "The program part " + programFile + " is " + what +
+                          ", not the Zefra window program.");
+  return true;
 }
 
 bool RefuseReservedName(FrontEnd& ui, const std::string& title) {
@@ -152,20 +218,28 @@ void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
                    written)) {
     return;
   }
+  const uint64_t settingsOffset = ar.GetPosition();
   if (!AppendPiece(ui, ar, "settings file", doc.m_strSettingsPath, CZefraDoc::kMarkerZspEnd,
                    doc.m_nSettingsSize, written)) {
     return;
   }
+  SettingsRecord record;
+  if (!ReadCopiedRecord(ar, settingsOffset, doc, record)) {
+    if (!ar.Failed()) {
+      StandardMessage(ui, doc.m_strSettingsPath + " is no longer a settings file Zefra can read.");
+    }
+    return;
+  }
   // Only the Tessin family sends a loader module; other families carry no module block
   // whatever name the record holds.
-  if (doc.m_nModemFamily == kFamilyTessin) {
-    if (!AppendPiece(ui, ar, "loader module", doc.m_strLoadModuleFile,
+  if (record.m_nModemFamily == kFamilyTessin) {
+    if (!AppendPiece(ui, ar, "loader module", record.m_strLoadModuleFile,
                      CZefraDoc::kMarkerModuleEnd, doc.m_nLoadModuleSize, written)) {
       return;
     }
     doc.m_bLoadModuleBlock = 1;
   }
-  if (!AppendPiece(ui, ar, "firmware", doc.m_strFirmwareFile, CZefraDoc::kMarkerFirmwareEnd,
+  if (!AppendPiece(ui, ar, "firmware", record.m_strFirmwareFile, CZefraDoc::kMarkerFirmwareEnd,
                    doc.m_nFirmwareSize, written)) {
     return;
   }
@@ -179,17 +253,25 @@ bool BuildExecutableTo(CZefraDoc& doc, FrontEnd& ui, const std::string& document
   doc.m_strExeOutputPath = outputPath;
   const std::string title = ToLowerAscii(FileTitleOf(outputPath));
   if (RefuseReservedName(ui, title)) return false;
+  if (RefuseBuildInputAsOutput(doc, ui, documentPath, programFile, outputPath)) return false;
+  // The boxes name the file written, as it was chosen.
+  const std::string outputName = FileNameOf(outputPath);
+  const std::string program = InSettingsDir(doc, programFile);
+  if (RefuseProgramPart(ui, program)) {
+    Warn(ui, kMsgCannotCreate + outputName, kCaptionBuildExe);
+    return false;
+  }
 
   // The package goes into a new file beside the output; the output is replaced only by a
   // complete package. A source chosen as the output is thus read whole before it is replaced.
   Archive ar(outputPath, Archive::Mode::Store);
   if (!ar.IsOpen()) {
-    Warn(ui, kMsgCannotCreate + title, kCaptionFileWriteError);
+    Warn(ui, kMsgCannotCreate + outputName, kCaptionFileWriteError);
     return false;
   }
   ui.SetWaitCursor(true);
   std::vector<WrittenPiece> written;
-  WriteUpgradeExecutable(doc, ui, ar, documentPath, programFile, &written);
+  WriteUpgradeExecutable(doc, ui, ar, documentPath, program, &written);
   // Called built only once it reads back as the upgrade executable will read it.
   std::string problem;
   if (doc.m_bPackageValid) {
@@ -198,6 +280,10 @@ bool BuildExecutableTo(CZefraDoc& doc, FrontEnd& ui, const std::string& document
       doc.m_bPackageValid = 0;
     } else {
       problem = VerifyWrittenPackage(pending, written);
+      // The mark is looked for in the bytes copied, not only in the file looked at before.
+      if (problem.empty() && KindOfProgramPart(pending) != ProgramPartKind::WindowProgram) {
+        problem = "its program part is not the Zefra window program";
+      }
       if (!problem.empty()) doc.m_bPackageValid = 0;
     }
   }
@@ -215,15 +301,37 @@ bool BuildExecutableTo(CZefraDoc& doc, FrontEnd& ui, const std::string& document
                             ".");
   }
   if (doc.m_bPackageValid) {
-    Warn(ui, "Create executable file " + title + ".exe", kCaptionBuildExe);
+    Warn(ui, "Create executable file " + outputName, kCaptionBuildExe);
   } else {
-    Warn(ui, kMsgCannotCreate + title + ".exe", kCaptionBuildExe);
+    Warn(ui, kMsgCannotCreate + outputName, kCaptionBuildExe);
   }
   return doc.m_bPackageValid != 0;
 }
 
+std::string FindBuilderProgram(const CZefraDoc& doc, FrontEnd& ui,
+                               const std::string& runningProgram) {
+  std::vector<std::string> places;
+  if (!runningProgram.empty()) places.push_back(runningProgram);
+  places.push_back(InSettingsDir(doc, kBuilderProgramName));
+  std::string looked;
+  for (const std::string& place : places) {
+    std::error_code ec;
+    std::string why;
+    if (!std::filesystem::exists(place, ec)) {
+      why = std::strerror(ENOENT);
+    } else {
+      why = DescribeProgramPart(KindOfProgramPart(place));
+      if (why.empty()) return place;
+    }
+    looked += "\n" + place + ": " + why;
+  }
+  StandardMessage(ui, "The builder's program part, the Zefra window program, was not found. "
+                      "It was looked for at:" + looked);
+  return "";
+}
+
 void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
-                       const std::string& documentPath) {
+                       const std::string& documentPath, const std::string& runningProgram) {
   if (!CheckFirmwareFilesSelected(doc, ui)) return;
 
   if (doc.m_bSettingsChanged) {
@@ -250,9 +358,12 @@ void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
   request.directory = std::filesystem::current_path(ec).string();
   request.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
   request.confirmOverwrite = true;
+  // Looked for before a name is asked for: without it nothing can be built.
+  const std::string program = FindBuilderProgram(doc, ui, runningProgram);
+  if (program.empty()) return;
   std::string chosen;
   if (!AskForFile(ui, request, chosen)) return;
-  BuildExecutableTo(doc, ui, documentPath, chosen);
+  BuildExecutableTo(doc, ui, documentPath, chosen, program);
 }
 
 }  // namespace zefra

@@ -35,6 +35,17 @@ std::string DefaultExecutableName(CZefraDoc& doc, const std::string& documentTit
 // reserved "zefra": tells the person ("File Write Error") and returns true.
 bool RefuseReservedName(FrontEnd& ui, const std::string& title);
 
+// The input of the build (program part, settings file, loader module for Tessin, firmware;
+// relative names in the settings folder) that outputPath is, found by device and inode;
+// empty when it is none. Writing there would destroy what is being read.
+std::string BuildInputAt(const CZefraDoc& doc, const std::string& documentPath,
+                         const std::string& programFile, const std::string& outputPath);
+
+// The output is one of the build's inputs: tells the person ("File Write Error", naming the
+// file and which input it is) and returns true.
+bool RefuseBuildInputAsOutput(const CZefraDoc& doc, FrontEnd& ui, const std::string& documentPath,
+                              const std::string& programFile, const std::string& outputPath);
+
 // Writes the package into a store archive: the program part (programFile, relative names
 // resolve in the settings directory), the settings file at documentPath, the loader module
 // (Tessin only), the firmware, each behind its block, and the trailer. Sources are copied in
@@ -51,18 +62,27 @@ void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
                             std::vector<WrittenPiece>* written = nullptr);
 
 // Steps 5 to 9 of the command for an output path already chosen: m_strExeOutputPath, the
-// reserved-name check, the package written into a new file beside the output and read back
+// reserved-name check, the refusal of an output that is one of the inputs, the refusal of a
+// program part that is not the window program (before and after the copy), the package written into a new file beside the output and read back
 // as an upgrade executable reads it, execute bits, and only when complete and read back
 // whole moved over the output, so neither a source nor an earlier file of that name is ever
 // lost and a failed build leaves nothing under the output name. Reports the outcome in the
-// "Build Executable" box. Returns m_bPackageValid.
+// "Build Executable" box, which names the file written. Returns m_bPackageValid.
 bool BuildExecutableTo(CZefraDoc& doc, FrontEnd& ui, const std::string& documentPath,
                        const std::string& outputPath,
                        const std::string& programFile = kBuilderProgramName);
 
+// The program part of the command: the running program (when given) if it is the window
+// program, else the builder program beside the settings if that is. Otherwise tells the
+// person where it looked and what it found there, and returns "".
+std::string FindBuilderProgram(const CZefraDoc& doc, FrontEnd& ui,
+                               const std::string& runningProgram);
+
 // The command Build Executable File: checks, the save question for changed settings, the
-// save dialog with the default name, then BuildExecutableTo.
+// program part (FindBuilderProgram), the save dialog with the default name, then
+// BuildExecutableTo.
 void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
-                       const std::string& documentPath);
+                       const std::string& documentPath,
+                       const std::string& runningProgram = std::string());
 
 }  // namespace zefra

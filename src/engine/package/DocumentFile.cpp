@@ -1,6 +1,7 @@
 #include "package/DocumentFile.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/AppState.h"
 #include "core/FrontEnd.h"
@@ -19,7 +20,8 @@ void TellCannotOpen(FrontEnd& ui, const FileFailureMessage* custom, const std::s
   }
 }
 
-DocFileResult Finish(SerializeResult r, FrontEnd& ui, const Archive& ar) {
+// existed: a file stood at the path before a save began.
+DocFileResult Finish(SerializeResult r, FrontEnd& ui, const Archive& ar, bool existed = false) {
   switch (r) {
     case SerializeResult::Done:
       return DocFileResult::Ok;
@@ -35,7 +37,7 @@ DocFileResult Finish(SerializeResult r, FrontEnd& ui, const Archive& ar) {
     StandardMessage(ui, "Could not read " + ar.GetFilePath() + ": " + why + ".");
   } else {
     StandardMessage(ui, "Could not save " + ar.GetFilePath() + ": " + why +
-                            ". The file on disk was left as it was.");
+                            (existed ? ". The file on disk was left as it was." : "."));
   }
   return DocFileResult::Failed;
 }
@@ -59,6 +61,8 @@ DocFileResult OpenDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui
 
 DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
                                const std::string& path, const FileFailureMessage* cannotCreate) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
   Archive ar(path, Archive::Mode::Store);
   if (!ar.IsOpen()) {
     TellCannotOpen(ui, cannotCreate,
@@ -69,7 +73,7 @@ DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui
   SerializeResult r = Serialize(doc, app, ui, ar);
   ui.SetWaitCursor(false);
   if (r == SerializeResult::ArchiveFailed) doc.m_bSaveFailed = 1;
-  return Finish(r, ui, ar);
+  return Finish(r, ui, ar, existed);
 }
 
 }  // namespace zefra

@@ -130,6 +130,21 @@ bool ChooseOutput(FrontEnd& ui, const char* title, const std::string& initialNam
 
 const char* const kTitleSaveFirmware = "Save Firmware Source File";
 
+// The package in the open file is still the one the bookkeeping fields describe: read anew
+// through the file the pieces are then copied from, so what was checked is what is copied.
+bool SamePackage(Archive& ar, const PackageInfo& known) {
+  PackageInfo now;
+  int version = 0;
+  std::string module, firmware;
+  return FindPackageStart(ar, now) == PackageStatus::Ok && ReadVersionTag(ar, version) &&
+         version != 0 && ReadRecordFileNames(ar, version, module, firmware) &&
+         ReadPackageBlocks(ar, now) == PackageStatus::Ok && now.m_nExeSize == known.m_nExeSize &&
+         now.m_nSettingsSize == known.m_nSettingsSize &&
+         now.m_nLoadModuleSize == known.m_nLoadModuleSize &&
+         now.m_nFirmwareSize == known.m_nFirmwareSize &&
+         now.m_bLoadModuleBlock == known.m_bLoadModuleBlock;
+}
+
 // Both names lead to one file (links and ".." resolved; the file need not exist yet).
 bool SameOutput(const std::string& a, const std::string& b) {
   std::error_code ea, eb;
@@ -154,6 +169,8 @@ void ReadOtherExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
       break;
     case PackageStatus::ArchiveFailed:
       return FailArchive(doc, ui, ar);
+    case PackageStatus::BlocksMoved:
+      return FailRead(doc, ui, kMsgCorruptBadExe, true);
     default:
       return FailRead(doc, ui, kMsgCorruptExe, true);
   }
@@ -195,6 +212,13 @@ bool ExtractPieces(CZefraDoc& doc, FrontEnd& ui, const std::string& programFile,
   PieceReader in;
   if (!in.Open(programFile)) {
     Warn(ui, "Could not open file " + programFile, kCaptionFileOpenError);
+    return false;
+  }
+  if (!SamePackage(in.Source(), doc)) {
+    Warn(ui,
+         "The file " + programFile +
+             " is no longer the upgrade executable whose package was read; nothing was extracted.",
+         kCaptionFileExtraction);
     return false;
   }
   CUpgradeProgressDlg dlg(ui, doc.m_strProductName);

@@ -29,7 +29,9 @@ std::string DefaultFirmwareOutputName(const CZefraDoc& doc);
 
 // Copies the pieces the bookkeeping fields describe out of programFile, byte for byte, line
 // by line under the progress window: the loader module (when the package has its block) to
-// modulePath, the firmware to firmwarePath. Each output is written into a new file beside
+// modulePath, the firmware to firmwarePath. The package is read anew through the one open
+// file the pieces are copied from and must match the bookkeeping fields, else nothing is
+// written (the file was replaced or changed since its package was read). Each output is written into a new file beside
 // it and moved into place only when its piece is complete, so a program file that ends
 // early (told to the person) never leaves a cut-off copy under the output's name. Ends with
 // "File Extraction Completed". True when every piece was written.

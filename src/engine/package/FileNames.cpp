@@ -1,6 +1,7 @@
 #include "package/FileNames.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace zefra {
 
@@ -28,6 +29,23 @@ std::string ToLowerAscii(std::string s) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
   });
   return s;
+}
+
+std::string AbsolutePathOf(const std::string& path, const std::string& base) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return path;
+  std::error_code ec;
+  fs::path full(path);
+  if (!full.is_absolute()) {
+    full = base.empty() ? fs::absolute(full, ec) : fs::path(base) / full;
+    if (ec) return path;
+  }
+  fs::path out;
+  for (const fs::path& part : full) {
+    if (part == "." || part.empty()) continue;
+    out /= part;
+  }
+  return out.string();
 }
 
 }  // namespace zefra

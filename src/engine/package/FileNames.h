@@ -18,4 +18,9 @@ std::string SafeBaseName(const std::string& stored, const std::string& fallback)
 
 std::string ToLowerAscii(std::string s);
 
+// The name as an absolute path: `base` (by default the current directory) in front of a
+// relative name. "." and repeated separators go; ".." stays, for the system to resolve: behind
+// a symbolic link it leads out of the link's target, not back to where the link stands.
+std::string AbsolutePathOf(const std::string& path, const std::string& base = std::string());
+
 }  // namespace zefra

@@ -76,7 +76,9 @@ std::string VerifyWrittenPackage(const std::string& path, const std::vector<Writ
   Archive ar(path, Archive::Mode::Load);
   if (!ar.IsOpen()) return "it cannot be read back: " + std::string(std::strerror(ar.OpenErrno()));
   PackageInfo r;
-  if (FindPackageStart(ar, r) != PackageStatus::Ok) {
+  // A start found elsewhere than the program part's size puts it is told as such below.
+  const PackageStatus start = FindPackageStart(ar, r);
+  if (start != PackageStatus::Ok && start != PackageStatus::BlocksMoved) {
     return "no package start is found behind " + Named(*program) + " (" +
            At(program->offset + program->size) + ")";
   }

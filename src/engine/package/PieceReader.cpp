@@ -1,34 +1,15 @@
 #include "package/PieceReader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 namespace zefra {
 
-namespace {
-constexpr size_t kReadBuffer = 64 * 1024;
-}
-
-PieceReader::~PieceReader() {
-  if (file_) std::fclose(file_);
-}
-
 bool PieceReader::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) {
-    openErrno_ = errno;
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(::fileno(file_), &st) != 0 || S_ISDIR(st.st_mode)) {
-    openErrno_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    std::fclose(file_);
-    file_ = nullptr;
-    return false;
-  }
-  std::setvbuf(file_, nullptr, _IOFBF, kReadBuffer);
-  return true;
+  file_ = std::make_unique<Archive>(path, Archive::Mode::Load);
+  if (file_->IsOpen()) return true;
+  openErrno_ = file_->OpenErrno();
+  file_.reset();
+  return false;
 }
 
 void PieceReader::StartPiece(uint64_t offset, uint64_t size) {
@@ -36,18 +17,21 @@ void PieceReader::StartPiece(uint64_t offset, uint64_t size) {
   truncated_ = false;
   readErrno_ = 0;
   if (!file_) return;
-  std::clearerr(file_);
-  if (::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) readErrno_ = errno;
+  if (offset > file_->GetLength()) {
+    truncated_ = true;
+  } else if (!file_->Seek(offset)) {
+    readErrno_ = file_->ErrorErrno() ? file_->ErrorErrno() : EIO;
+  }
 }
 
 size_t PieceReader::ReadLine(char* buffer, size_t capacity) {
   if (!file_ || readErrno_ != 0 || truncated_) return 0;
   size_t n = 0;
   while (n < capacity && remaining_ > 0) {
-    int c = getc_unlocked(file_);
-    if (c == EOF) {
-      if (std::ferror(file_)) {
-        readErrno_ = errno ? errno : EIO;
+    uint8_t c = 0;
+    if (file_->Read(&c, 1) == 0) {
+      if (file_->Failed()) {
+        readErrno_ = file_->ErrorErrno() ? file_->ErrorErrno() : EIO;
       } else {
         truncated_ = true;
       }

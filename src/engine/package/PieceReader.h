@@ -1,22 +1,28 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "package/Archive.h"
 
 namespace zefra {
 
 // Reads one piece of an upgrade executable (the loader module or the firmware) line by line
-// through a buffer: from its offset for its recorded size, never beyond it.
+// through a buffer: from its offset for its recorded size, never beyond it. The file is opened
+// once; its package layout can be read through Source() first, so that the pieces copied are
+// those of the package that was read, even when the name meanwhile leads to another file.
 class PieceReader {
  public:
   PieceReader() = default;
-  ~PieceReader();
   PieceReader(const PieceReader&) = delete;
   PieceReader& operator=(const PieceReader&) = delete;
 
   // Opens the file for reading; false with OpenErrno() set when it cannot be opened.
   bool Open(const std::string& path);
   int OpenErrno() const { return openErrno_; }
+
+  // The open file as a load archive.
+  Archive& Source() { return *file_; }
 
   // Starts a piece of `size` bytes at `offset` from the first byte of the file.
   void StartPiece(uint64_t offset, uint64_t size);
@@ -33,7 +39,7 @@ class PieceReader {
   int ReadErrno() const { return readErrno_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<Archive> file_;
   int openErrno_ = 0;
   uint64_t remaining_ = 0;
   bool truncated_ = false;

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 
 namespace zefra {
 
@@ -25,8 +27,42 @@ int AddressBytes(int type) {
   return kBytes[type];
 }
 
+constexpr char kEndOfFileByte = 0x1A;
+
+std::string Hex8(uint64_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08llX", static_cast<unsigned long long>(v));
+  return buf;
+}
 
 }  // namespace
+
+// The byte each address was given, in pages of 4 KB: an image covers a few regions densely.
+class SRecordChecker::AddressMap {
+ public:
+  // False when the address already holds another byte.
+  bool Put(uint64_t address, uint8_t value) {
+    std::unique_ptr<Page>& page = pages_[address >> kPageBits];
+    if (!page) page = std::make_unique<Page>();
+    const size_t at = static_cast<size_t>(address & (kPageSize - 1));
+    if (page->given[at]) return page->data[at] == value;
+    page->given[at] = true;
+    page->data[at] = value;
+    return true;
+  }
+
+ private:
+  static constexpr unsigned kPageBits = 12;
+  static constexpr size_t kPageSize = size_t{1} << kPageBits;
+  struct Page {
+    uint8_t data[kPageSize];
+    std::bitset<kPageSize> given;
+  };
+  std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;
+};
+
+SRecordChecker::SRecordChecker() : bytes_(std::make_unique<AddressMap>()) {}
+SRecordChecker::~SRecordChecker() = default;
 
 void SRecordChecker::Feed(const char* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
@@ -36,6 +72,14 @@ void SRecordChecker::Feed(const char* data, size_t size) {
       continue;
     }
     inLine_ = true;
+    if (endOfFileLine_ != 0) {
+      if (!IsBlank(c)) Fault("bytes after the end-of-file byte 0x1A", report_.lines + 1);
+      continue;
+    }
+    if (c == kEndOfFileByte) {
+      endOfFileLine_ = report_.lines + 1;
+      continue;
+    }
     if (line_.size() < kMaxLine) {
       line_.push_back(c);
     } else if (!IsBlank(c)) {
@@ -46,12 +90,13 @@ void SRecordChecker::Feed(const char* data, size_t size) {
 
 const SRecordReport& SRecordChecker::Finish() {
   if (inLine_) EndLine();
+  report_.endOfFileByte = endOfFileLine_ != 0;
   return report_;
 }
 
-void SRecordChecker::Fault(const std::string& what) {
+void SRecordChecker::Fault(const std::string& what, uint64_t line) {
   if (report_.faultLine == 0) {
-    report_.faultLine = report_.lines;
+    report_.faultLine = line != 0 ? line : report_.lines;
     report_.fault = what;
   }
 }
@@ -60,12 +105,24 @@ void SRecordChecker::EndLine() {
   ++report_.lines;
   std::string line;
   line.swap(line_);
-  const bool overlong = overlong_;
-  overlong_ = false;
   inLine_ = false;
   while (!line.empty() && IsBlank(line.back())) line.pop_back();
+  if (line.empty()) {
+    // Only a record behind it makes an empty line a fault; at the end it is tolerated.
+    if (firstEmptyLine_ == 0 && endOfFileLine_ == 0) firstEmptyLine_ = report_.lines;
+    if (endOfFileLine_ == 0) ++report_.trailingEmptyLines;
+    overlong_ = false;
+    return;
+  }
+  if (firstEmptyLine_ != 0) Fault("empty line", firstEmptyLine_);
+  firstEmptyLine_ = 0;
+  report_.trailingEmptyLines = 0;
+  CheckRecord(line);
+}
 
-  if (line.empty()) return Fault("empty line");
+void SRecordChecker::CheckRecord(const std::string& line) {
+  const bool overlong = overlong_;
+  overlong_ = false;
   if (line[0] != 'S') return Fault("not an S-record");
   if (line.size() < 2 || line[1] < '0' || line[1] > '9') return Fault("unknown record type");
   const int type = line[1] - '0';
@@ -94,10 +151,26 @@ void SRecordChecker::EndLine() {
   if ((sum & 0xFF) != 0xFF) return Fault("checksum mismatch");
 
   ++report_.records[type];
+  uint32_t address = 0;
+  for (int i = 0; i < addressBytes; ++i) address = (address << 8) | value[1 + i];
+  if (type == 5 || type == 6) {
+    if (address != dataRecords_) {
+      return Fault("data record count mismatch: the count record gives " +
+                   std::to_string(address) + ", " + std::to_string(dataRecords_) +
+                   " data records precede it");
+    }
+    return;
+  }
+  if (type < 1 || type > 3) return;
+  ++dataRecords_;
   const size_t dataBytes = count - addressBytes - 1;
-  if (type >= 1 && type <= 3 && dataBytes > 0) {
-    uint32_t address = 0;
-    for (int i = 0; i < addressBytes; ++i) address = (address << 8) | value[1 + i];
+  for (size_t i = 0; i < dataBytes; ++i) {
+    if (!bytes_->Put(uint64_t{address} + i, value[1 + addressBytes + i])) {
+      Fault("address " + Hex8(uint64_t{address} + i) + " already holds other data");
+      break;
+    }
+  }
+  if (dataBytes > 0) {
     const uint64_t last = uint64_t{address} + dataBytes - 1;
     const uint32_t high = static_cast<uint32_t>(std::min<uint64_t>(last, UINT32_MAX));
     if (!report_.hasAddresses) {

@@ -129,6 +129,9 @@ SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive&
         break;
       case PackageStatus::ArchiveFailed:
         return ArchiveEnded(ui);
+      case PackageStatus::BlocksMoved:
+        Refuse(doc, ui, kMsgCorruptBadExe);
+        return SerializeResult::Invalid;
       default:
         Refuse(doc, ui, kMsgCorruptExe);
         return SerializeResult::Invalid;

@@ -20,6 +20,8 @@ PackageStatus FindPackageStart(Archive& ar, PackageInfo& info) {
   switch (ScanForMarker(ar, {CZefraDoc::kMarkerExeEnd}, found, number)) {
     case ScanResult::Found:
       info.m_nExeSize = number;
+      // The program part ends where its block begins.
+      if (ar.GetPosition() != SettingsOffset(info)) return PackageStatus::BlocksMoved;
       return PackageStatus::Ok;
     case ScanResult::EndOfFile:
       return PackageStatus::NoPackageStart;
@@ -29,7 +31,18 @@ PackageStatus FindPackageStart(Archive& ar, PackageInfo& info) {
   return PackageStatus::ArchiveFailed;
 }
 
+namespace {
+// Marker lengths plus the ten bytes of pads, length byte and number of each block.
+uint64_t BlockSize(const char* marker) { return std::strlen(marker) + 10; }
+
+// Where the block whose number was just read begins.
+uint64_t BlockStart(const Archive& ar, const std::string& marker) {
+  return ar.GetPosition() - BlockSize(marker.c_str());
+}
+}  // namespace
+
 PackageStatus ReadPackageBlocks(Archive& ar, PackageInfo& info) {
+  uint64_t zspBlock = 0, moduleBlock = 0, firmwareBlock = 0, trailerBlock = 0;
   const std::vector<std::string> sought = {CZefraDoc::kMarkerZspEnd, CZefraDoc::kMarkerModuleEnd,
                                            CZefraDoc::kMarkerFirmwareEnd,
                                            CZefraDoc::kMarkerExeGood};
@@ -39,16 +52,21 @@ PackageStatus ReadPackageBlocks(Archive& ar, PackageInfo& info) {
     ScanResult r = ScanForMarker(ar, sought, found, number);
     if (r == ScanResult::EndOfFile) return PackageStatus::NoTrailer;
     if (r == ScanResult::ArchiveFailed) return PackageStatus::ArchiveFailed;
+    const uint64_t at = BlockStart(ar, found);
     if (found == CZefraDoc::kMarkerZspEnd) {
       info.m_nSettingsSize = number;
+      zspBlock = at;
     } else if (found == CZefraDoc::kMarkerModuleEnd) {
       info.m_nLoadModuleSize = number;
       info.m_bLoadModuleBlock = 1;
+      moduleBlock = at;
     } else if (found == CZefraDoc::kMarkerFirmwareEnd) {
       info.m_nFirmwareSize = number;
+      firmwareBlock = at;
     } else {
       info.m_nPackageTotal = number;
       info.m_bPackageValid = 1;
+      trailerBlock = at;
       break;
     }
   }
@@ -56,13 +74,18 @@ PackageStatus ReadPackageBlocks(Archive& ar, PackageInfo& info) {
     info.m_bPackageValid = 0;
     return PackageStatus::SizesDiffer;
   }
+  const bool withModule = info.m_bLoadModuleBlock != 0;
+  const uint64_t firmwareEnd = FirmwareOffset(info, withModule) + info.m_nFirmwareSize;
+  const bool placed =
+      zspBlock == LoadModuleOffset(info) - BlockSize(CZefraDoc::kMarkerZspEnd) &&
+      (!withModule || moduleBlock == LoadModuleOffset(info) + info.m_nLoadModuleSize) &&
+      firmwareBlock == firmwareEnd && trailerBlock == firmwareEnd + BlockSize(CZefraDoc::kMarkerFirmwareEnd);
+  if (!placed) {
+    info.m_bPackageValid = 0;
+    return PackageStatus::BlocksMoved;
+  }
   return PackageStatus::Ok;
 }
-
-namespace {
-// Marker lengths plus the ten bytes of pads, length byte and number of each block.
-uint64_t BlockSize(const char* marker) { return std::strlen(marker) + 10; }
-}  // namespace
 
 uint64_t SettingsOffset(const PackageInfo& info) {
   return uint64_t{info.m_nExeSize} + BlockSize(CZefraDoc::kMarkerExeEnd);

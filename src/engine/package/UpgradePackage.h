@@ -44,6 +44,7 @@ enum class PackageStatus {
   NoPackageStart,  // no "ZEFRA_EXE_END_OF_FILE" block: "Corrupt EXE file"
   NoTrailer,       // the file ended before "ZEFRA_EXE_FILE_GOOD": "Corrupt or bad executable file"
   SizesDiffer,     // the sizes do not add up to the trailer value: the same message
+  BlocksMoved,     // a block does not stand where the sizes put it: the same message
   ArchiveFailed,   // the archive's error ended the reading
 };
 
@@ -53,7 +54,10 @@ PackageStatus FindPackageStart(Archive& ar, PackageInfo& info);
 
 // Scans on from the end of the settings record for the other blocks and the trailer: fills
 // m_nSettingsSize, m_nLoadModuleSize (and m_bLoadModuleBlock), m_nFirmwareSize,
-// m_nPackageTotal and m_bPackageValid (cleared again when the sizes do not add up).
+// m_nPackageTotal and m_bPackageValid (cleared again when the sizes do not add up, or when a
+// block, the package start's included, was found elsewhere than the sizes put it: the
+// readers of the pieces go by the sizes, so a package cut or padded anywhere would hand them
+// other bytes than the pieces).
 PackageStatus ReadPackageBlocks(Archive& ar, PackageInfo& info);
 
 // Where the readers find the pieces, from the first byte of the file.

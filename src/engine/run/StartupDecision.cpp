@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "package/FileNames.h"
+
 namespace zefra {
 namespace fs = std::filesystem;
 
@@ -28,9 +30,8 @@ bool IsManualSwitch(const std::string& sw) {
 }
 
 std::string Resolve(const std::string& path, const std::string& currentDir) {
-  fs::path p(path);
-  if (p.is_absolute() || currentDir.empty()) return path;
-  return (fs::path(currentDir) / p).lexically_normal().string();
+  if (fs::path(path).is_absolute() || currentDir.empty()) return path;
+  return AbsolutePathOf(path, currentDir);
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ std::string RealProgramPath(const char* argv0) {
   if (!ec && !self.empty()) return self.string();
   if (!argv0) return std::string();
   fs::path p = fs::absolute(argv0, ec);
-  return ec ? std::string(argv0) : p.lexically_normal().string();
+  return ec ? std::string(argv0) : AbsolutePathOf(p.string());
 }
 
 }  // namespace zefra

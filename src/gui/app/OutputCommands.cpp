@@ -39,8 +39,9 @@ void COutputCommands::OnSaveResults() {
 }
 
 void COutputCommands::OnBuildExecutable() {
+  // The program part is this program itself, found first.
   zefra::OnBuildExecutable(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI(),
-                           DocumentPath(m_frame));
+                           DocumentPath(m_frame), RealProgramPath(nullptr));
 }
 
 void COutputCommands::OnExtractSourceFiles() {

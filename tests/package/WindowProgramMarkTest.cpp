@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fakes/PackageWorkspace.h"
+#include "fakes/WindowProgramStandIn.h"
+#include "package/WindowProgramMark.h"
+
+namespace zefra::test {
+namespace {
+
+void Put(std::string& b, size_t at, uint64_t value, size_t size) {
+  for (size_t i = 0; i < size; ++i) b[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A PE image as the planned Win32 window program is: a DOS header, the PE and COFF headers,
+// one section holding `content`.
+std::string PeImage(const std::string& sectionName, const std::string& content,
+                    uint16_t machine = 0x8664, uint16_t characteristics = 0x0022) {
+  std::string b(128, '\0');
+  b[0] = 'M';
+  b[1] = 'Z';
+  Put(b, 0x3C, 64, 4);
+  b.replace(64, 4, std::string("PE\0\0", 4));
+  Put(b, 68, machine, 2);
+  Put(b, 70, 1, 2);                 // one section
+  Put(b, 84, 0, 2);                 // no optional header in this sketch
+  Put(b, 86, characteristics, 2);
+  std::string name = sectionName;
+  name.resize(8, '\0');
+  b.replace(88, 8, name);
+  Put(b, 96, content.size(), 4);    // virtual size
+  Put(b, 104, content.size(), 4);   // raw size
+  Put(b, 108, 128, 4);              // raw data right behind the table
+  return b + content;
+}
+
+TEST(WindowProgramMark, OnlyAProgramCarryingTheMarkIsTheWindowProgram) {
+  PackageWorkspace ws;
+  const std::string standIn = PackageWorkspace::Read(WindowProgramStandIn());
+  std::string object = standIn, foreign = standIn, damaged = standIn;
+  object[16] = 1;                                    // ET_REL
+  foreign[18] = static_cast<char>(foreign[18] ^ 0x40);  // another machine
+  damaged.replace(damaged.find(kWindowProgramMark), 5, "Kxrvo");
+  const std::string mark = std::string(kWindowProgramMark) + '\0';
+  const struct {
+    const char* name;
+    std::string path;
+    ProgramPartKind kind;
+  } cases[] = {
+      {"the stand-in", WindowProgramStandIn(), ProgramPartKind::WindowProgram},
+      {"a system program", "/bin/ls", ProgramPartKind::OtherProgram},
+      {"the mark damaged", ws.Write("damaged", damaged), ProgramPartKind::OtherProgram},
+      {"an object file", ws.Write("object", object), ProgramPartKind::NotExecutable},
+      {"another processor", ws.Write("foreign", foreign), ProgramPartKind::OtherProcessor},
+      {"an S-record image", ws.Write("fw.s37", MakeSRecords(3, 1)), ProgramPartKind::NotAProgram},
+      {"missing", ws.Path("missing"), ProgramPartKind::NotAProgram},
+      {"the Win32 window program", ws.Write("w.exe", PeImage(".zefra", mark)),
+       ProgramPartKind::WindowProgram},
+      {"a Win32 program without the mark", ws.Write("o.exe", PeImage(".data", mark)),
+       ProgramPartKind::OtherProgram},
+      {"a Win32 program for ARM", ws.Write("a.exe", PeImage(".zefra", mark, 0x1C0)),
+       ProgramPartKind::OtherProcessor},
+      {"a Win32 library", ws.Write("l.dll", PeImage(".zefra", mark, 0x8664, 0x2022)),
+       ProgramPartKind::NotExecutable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KindOfProgramPart(c.path), c.kind);
+  }
+  EXPECT_EQ(DescribeProgramPart(ProgramPartKind::OtherProgram), "another program");
+  EXPECT_EQ(DescribeProgramPart(ProgramPartKind::WindowProgram), "");
+}
+
+}  // namespace
+}  // namespace zefra::test
