@@ -2,6 +2,7 @@
 
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ZefraApp.h"
 #include "fakes/ZspBytes.h"
@@ -91,6 +92,24 @@ TEST_F(StartupTest, OpenedSettingsFileJoinsTheRecentFiles) {
   ASSERT_FALSE(app().RecentFiles().Entries().isEmpty());
   EXPECT_EQ(app().RecentFiles().Entries().front().toStdString(), settingsPath);
   EXPECT_EQ(app().RecentFiles().Size(), 4);
+}
+
+// The recent files are the builder's settings files: an upgrade executable neither joins the
+// list nor offers the builder's entries, which it could not open.
+TEST_F(StartupTest, AnUpgradeExecutableKeepsOutOfTheBuildersRecentFiles) {
+  ASSERT_NE(Start(Builder(), {"a.zsp", "/m"}), nullptr);
+  for (const auto& args : {std::vector<std::string>{"/m"}, std::vector<std::string>{}}) {
+    CMainFrame* frame = Start(upgradePath, args);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(app().RecentFiles().Entries().isEmpty());
+    EXPECT_FALSE(frame->CommandAction(ID_FILE_MRU_FILE1)->isEnabled());
+    app().DestroyMainFrame();
+  }
+  ASSERT_NE(Start(Builder(), {"/m"}), nullptr);
+  const QStringList& entries = app().RecentFiles().Entries();
+  ASSERT_FALSE(entries.isEmpty());
+  EXPECT_EQ(entries.front().toStdString(), settingsPath);
+  EXPECT_FALSE(entries.contains(QString::fromStdString(upgradePath)));
 }
 
 TEST_F(StartupTest, AFileThatCannotBeOpenedEndsTheProgramAfterTheReport) {

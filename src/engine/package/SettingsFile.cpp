@@ -114,17 +114,18 @@ SerializeResult Store(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
   return SerializeResult::Done;
 }
 
+// The record and the package bookkeeping are read into copies and taken only when the whole
+// read succeeded: a damaged or foreign file leaves the open document exactly as it was.
 SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive& ar) {
   const bool package = app.m_bUpgradeExe != 0;
+  PackageInfo info = doc;
   if (package) {
     ui.SetWaitCursor(true);
-    PackageInfo& info = doc;
     info.m_nPackageTotal = info.m_nExeSize = info.m_nSettingsSize = 0;
     info.m_nLoadModuleSize = info.m_nFirmwareSize = 0;
     info.m_bPackageValid = 0;
     info.m_bLoadModuleBlock = 0;
-    doc.m_strSettingsPath = ar.GetFilePath();
-    switch (FindPackageStart(ar, doc)) {
+    switch (FindPackageStart(ar, info)) {
       case PackageStatus::Ok:
         break;
       case PackageStatus::ArchiveFailed:
@@ -135,17 +136,18 @@ SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive&
     }
   }
 
-  doc.m_nFormatVersion = 0;
-  ApplyReadDefaults(doc);
-  if (!ReadVersionTag(ar, doc.m_nFormatVersion)) return ArchiveEnded(ui);
-  if (doc.m_nFormatVersion == 0) {
+  SettingsRecord record = doc;
+  info.m_nFormatVersion = 0;
+  ApplyReadDefaults(record);
+  if (!ReadVersionTag(ar, info.m_nFormatVersion)) return ArchiveEnded(ui);
+  if (info.m_nFormatVersion == 0) {
     Refuse(doc, ui, kMsgInvalidZsp);
     return SerializeResult::Invalid;
   }
-  if (!ReadRecordFields(ar, doc, doc.m_nFormatVersion)) return ArchiveEnded(ui);
+  if (!ReadRecordFields(ar, record, info.m_nFormatVersion)) return ArchiveEnded(ui);
 
   if (package) {
-    switch (ReadPackageBlocks(ar, doc)) {
+    switch (ReadPackageBlocks(ar, info)) {
       case PackageStatus::Ok:
         break;
       case PackageStatus::ArchiveFailed:
@@ -154,8 +156,11 @@ SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive&
         Refuse(doc, ui, kMsgCorruptBadExe);
         return SerializeResult::Invalid;
     }
+    doc.m_strSettingsPath = ar.GetFilePath();
   }
 
+  static_cast<SettingsRecord&>(doc) = std::move(record);
+  static_cast<PackageInfo&>(doc) = std::move(info);
   doc.m_bUpgradeDone = 0;
   doc.m_bFilesSelected =
       (doc.m_strLoadModuleFile != "NOFILE" && doc.m_strFirmwareFile != "NOFILE") ? 1 : 0;

@@ -67,6 +67,7 @@ class UpgradeRun {
 
  private:
   void BuildSelectPrompt();
+  void ShowOutcome();
   int ChooseModem();
   int RunDownload();
   bool SetUpAborted() const;

@@ -427,9 +427,13 @@ void CMainFrame::NewDocument() {
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
   // The reader tells the person about every failure itself.
-  switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, ToLocal(path))) {
+  const std::string local = ToLocal(path);
+  switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, local)) {
     case DocFileResult::Ok:
-      SetPathName(path, true);
+      // The recent files are the builder's settings files: an upgrade executable, which the
+      // builder cannot open, never joins them.
+      if (!m_app.m_bUpgradeExe) m_doc.m_strSettingsPath = local;
+      SetPathName(path, !m_app.m_bUpgradeExe);
       return true;
     case DocFileResult::Invalid:
     case DocFileResult::Refused:

@@ -56,12 +56,17 @@ bool CZefraApp::InitInstance(const StartupInputs& inputs) {
   m_pMainFrame.reset();
   // The per-user profile with the recently-used list.
   m_pProfile = std::make_unique<QSettings>(QStringLiteral("Korvo"), QStringLiteral("Zefra"));
-  m_recent.ReadList(*m_pProfile);
 
   // The role and the mode of operation. The document type is registered with the desktop by
   // the installed desktop entry and MIME type, not at run time.
   const StartupDecision decision =
       DecideStartup(inputs.programPath, inputs.args, inputs.currentDir);
+  // The list holds the builder's settings files; an upgrade executable opens none of them and
+  // leaves the list alone.
+  if (decision.app.m_bUpgradeExe)
+    m_recent.Detach();
+  else
+    m_recent.ReadList(*m_pProfile);
 
   m_pMainFrame = std::make_unique<CMainFrame>(decision.app, m_recent);
   if (m_pMainFrame->OnCreate() != 0) {

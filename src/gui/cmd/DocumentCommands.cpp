@@ -132,13 +132,16 @@ void CDocumentCommands::OnFileOpen() {
       ChooseFile({false, "Open Zefra zsp File", "*.zsp", "*.zsp", "",
                   "Zefra Settings (*.zsp) | *.zsp | All Files (*.*) | *.* ||", false});
   if (!chosen) return;
-  doc.m_strSettingsPath = ToLocal(*chosen);
+  // The document takes the file's path only once the file has been read whole.
+  const std::string path = ToLocal(*chosen);
   const FileFailureMessage cannotOpen{"Could not open zsp file " + FileNameOf(*chosen),
                                       "File Open Error"};
-  if (OpenDocumentFile(doc, m_frame.App(), m_frame.UI(), doc.m_strSettingsPath, &cannotOpen) ==
+  if (OpenDocumentFile(doc, m_frame.App(), m_frame.UI(), path, &cannotOpen) ==
           DocFileResult::Ok &&
-      !doc.m_bLoadFailed)
+      !doc.m_bLoadFailed) {
+    doc.m_strSettingsPath = path;
     m_frame.SetPathName(*chosen, true);
+  }
 }
 
 void CDocumentCommands::OnFileSave() {
