@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -66,6 +67,29 @@ TEST_F(EngineInFrameTest, ProbingShowsTheNoticeOverADisabledFrameAndReportsNoMod
   EXPECT_EQ(frame.App().m_bDiscoveryDone, 1);
   EXPECT_EQ(ports.opened.size(), 65u);
   EXPECT_EQ(doc().m_bModemsDetected, 0);
+}
+
+// The probing notice's Cancel stops the probe after the port it is on; what a stopped probe
+// did not find is not reported as "No modems found".
+TEST_F(EngineInFrameTest, CancelInTheProbingNoticeStopsTheProbe) {
+  doc().m_nModemFamily = kFamilyCalvent;
+  doc().m_bDetectRequested = 1;
+  bool clicked = false;
+  QTimer::singleShot(0, [&] {
+    CSystemConfigDlg* notice = frame.UI().ProbingNotice();
+    ASSERT_NE(notice, nullptr);
+    auto* cancel = notice->findChild<QPushButton*>(QStringLiteral("2"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    clicked = true;
+  });
+  frame.Engine().DetectModems();
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(ports.opened.empty());
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(doc().m_bModemsDetected, 0);
+  EXPECT_EQ(doc().m_bDetectRequested, 0);
+  EXPECT_TRUE(frame.isEnabled());
 }
 
 // The automatic start follows detection by itself: nobody moves the mouse or presses a key.

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -206,6 +210,28 @@ TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
   EXPECT_EQ(doc.m_bSettingsChanged, 0);
 }
 
+// The dialog opens whole on the screen, OK and Cancel in sight, however small the screen is
+// (the offscreen screen is 800x600, smaller than the dialog's fields); the fields scroll.
+TEST(OptionsDialog, OpensWithinTheScreenWithItsButtonsInSight) {
+  COptionsDlg dlg;
+  QRect frame, ok, cancel, area;
+  bool fieldsScroll = false;
+  ExecDriven(dlg, [&](QDialog& d) {
+    area = d.screen()->availableGeometry();
+    frame = d.frameGeometry();
+    for (auto [id, rect] : {std::pair{"1", &ok}, std::pair{"2", &cancel}}) {
+      auto* button = Control<QPushButton>(d, id);
+      *rect = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    }
+    auto* scroll = d.findChild<QScrollArea*>();
+    fieldsScroll = scroll && scroll->verticalScrollBar()->maximum() > 0;
+    Click(d, "2");
+  });
+  EXPECT_TRUE(area.contains(frame)) << frame.height() << " > " << area.height();
+  EXPECT_TRUE(area.contains(ok));
+  EXPECT_TRUE(area.contains(cancel));
+  EXPECT_TRUE(fieldsScroll);
+}
 
 // File names are the file system's bytes: shown decoded, stored as they are, so the file that
 // is chosen is the file that is opened. A name in another encoding (from an older system)

@@ -51,7 +51,8 @@ class DownloadSession {
     Send(command);
     return Await({answer}, timeoutMs);
   }
-  void Pause(uint32_t ms);
+  // Long waits and pauses say in the progress window what they wait for (WaitCountdown).
+  void Pause(uint32_t ms, const char* what = "the modem");
   void ReportFailure();
   // The run was asked to abort: nothing more is said to the modem, no retry or fallback is
   // tried, and the download ends at its next step.

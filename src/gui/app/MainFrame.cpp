@@ -31,6 +31,8 @@
 #include "ui/DeferredThemeIcon.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ScreenFit.h"
+#include "ui/SystemConfigDlg.h"
 
 namespace zefra::gui {
 
@@ -136,6 +138,8 @@ int CMainFrame::OnCreate() {
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     resize(screen->availableSize() * 2 / 3);
+  // Opened whole on the screen, frame included, wherever the window manager would put it.
+  FitOnScreen(this);
 
   // The idle refresh: when the main event loop is about to wait, outside every nested wait and
   // modal loop.
@@ -384,6 +388,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // on. During an upgrade the request is the run's abort question instead.
   if (!isEnabled() && !m_doc.m_bUpgradeInProgress) {
     m_bCloseDeferred = true;
+    // Said at once, and the probe stops after the port it is on.
+    if (CSystemConfigDlg* probing = m_ui.ProbingNotice()) probing->CloseRequested();
     event->ignore();
     return;
   }

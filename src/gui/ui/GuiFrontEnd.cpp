@@ -96,10 +96,15 @@ void GuiFrontEnd::ProgressSetPercentText(const std::string& text) {
   if (m_pProgress) m_pProgress->SetPercentText(Latin1(text));
 }
 
+void GuiFrontEnd::ProgressSetWaitText(const std::string& text) {
+  if (m_pProgress) m_pProgress->SetWaitText(Latin1(text));
+}
+
 void GuiFrontEnd::ProgressDestroy() { m_pProgress.reset(); }
 
 bool GuiFrontEnd::ProbingNoticeCreate() {
   m_pProbing.reset();
+  m_bProbingCancelled = false;
   auto window = std::make_unique<CSystemConfigDlg>();
   if (!window->Create(&m_frame)) return false;
   m_pProbing = std::move(window);
@@ -108,7 +113,14 @@ bool GuiFrontEnd::ProbingNoticeCreate() {
   return true;
 }
 
-void GuiFrontEnd::ProbingNoticeDestroy() { m_pProbing.reset(); }
+void GuiFrontEnd::ProbingNoticeDestroy() {
+  if (m_pProbing) m_bProbingCancelled = m_pProbing->Cancelled();
+  m_pProbing.reset();
+}
+
+bool GuiFrontEnd::ProbingCancelled() {
+  return m_pProbing ? m_pProbing->Cancelled() : m_bProbingCancelled;
+}
 
 bool GuiFrontEnd::ChooseModem(const std::string& caption, const std::string& prompt,
                               const std::vector<std::string>& labels, std::string& chosen,

@@ -41,9 +41,11 @@ class GuiFrontEnd : public FrontEnd {
   void ProgressSetRange(int lower, int upper) override;
   void ProgressSetPosition(int pos) override;
   void ProgressSetPercentText(const std::string& text) override;
+  void ProgressSetWaitText(const std::string& text) override;
   void ProgressDestroy() override;
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override;
+  bool ProbingCancelled() override;
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
@@ -65,6 +67,7 @@ class GuiFrontEnd : public FrontEnd {
   std::unique_ptr<CSystemConfigDlg> m_pProbing;
   ModemChooser m_chooser;
   int m_nWaitCursors = 0;
+  bool m_bProbingCancelled = false;  // of the last notice, once it is gone
 };
 
 }  // namespace zefra::gui

@@ -20,16 +20,19 @@ class CUpgradeProgressWnd : public CLockingDialog {
   void SetRange(int lower, int upper);
   void SetPosition(int pos);
   void SetPercentText(const QString& text);
+  void SetWaitText(const QString& text);
 
   QString StatusText() const;
   QString PercentText() const;
   QString WarningText() const;
+  QString WaitText() const;
   QProgressBar* Bar() const { return m_pBar; }
 
  private:
   QLabel* m_pStatus;
   QLabel* m_pPercent;
   QProgressBar* m_pBar;
+  QLabel* m_pWait;
   QLabel* m_pWarning;
   bool m_bEmptyRange = false;
 };
