@@ -162,21 +162,26 @@ TEST_F(FrameTest, CommandsRunOnlyWhenEnabledAndNothingWithoutAHandlerIsOffered) 
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(FrameTest, AcceleratorsRouteTheirCommandsAndMenuShortcutTextsHaveNone) {
+// Every key a menu shows beside its command runs that command.
+TEST_F(FrameTest, AcceleratorsRouteTheirCommandsAndEveryShortcutAMenuShows) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   EnableCommands();
   AppendToLogStorage(doc(), "a line to copy");
   std::vector<int> ran;
   for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_EDIT_COPY, ID_SELECT_UPGRADE_FILES,
-                 ID_DETECT_MODEMS})
+                 ID_DETECT_MODEMS, ID_SAVE_UPGRADE_RESULTS, ID_BUILD_EXECUTABLE})
     frame->SetCommandHandler(id, [&ran, id] { ran.push_back(id); });
   QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
-  QTest::keyClick(frame.get(), Qt::Key_U, Qt::ControlModifier);  // shown in the menu only
+  QTest::keyClick(frame.get(), Qt::Key_U, Qt::ControlModifier);
   QTest::keyClick(frame.get(), Qt::Key_Insert, Qt::ControlModifier);
-  QTest::keyClick(frame.get(), Qt::Key_D, Qt::ControlModifier);  // shown in the menu only
+  QTest::keyClick(frame.get(), Qt::Key_D, Qt::ControlModifier);
   QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(frame.get(), Qt::Key_R, Qt::ControlModifier);
+  QTest::keyClick(frame.get(), Qt::Key_E, Qt::ControlModifier);
   QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier);  // no handler: nothing
-  EXPECT_EQ(ran, (std::vector<int>{ID_FILE_NEW, ID_EDIT_COPY, ID_FILE_OPEN}));
+  EXPECT_EQ(ran, (std::vector<int>{ID_FILE_NEW, ID_SELECT_UPGRADE_FILES, ID_EDIT_COPY,
+                                   ID_DETECT_MODEMS, ID_FILE_OPEN, ID_SAVE_UPGRADE_RESULTS,
+                                   ID_BUILD_EXECUTABLE}));
 }
 
 TEST_F(FrameTest, IdleRefreshUpdatesVisibleToolbarButtonsAndTheFileTypePane) {

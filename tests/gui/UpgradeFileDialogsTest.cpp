@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -67,22 +68,34 @@ TEST_F(SettingsDir, TessinListsOfferSRecordFilesAndSelectByCaseBlindPrefix) {
   EXPECT_EQ(dlg.m_strUserAtCommand, "ATZ");
 }
 
-TEST_F(SettingsDir, FirmwareListOffersEveryOrdinaryFileAndAnUnknownNameSelectsNothing) {
+// The firmware list offers S-record files; "Show all files" offers every ordinary file, the
+// settings file and executables included. A stored name of another kind is offered as it is.
+TEST_F(SettingsDir, FirmwareListOffersSRecordFilesUnlessAllFilesAreAskedFor) {
   CFirmwareFileDlg dlg(nullptr, nullptr, false, dir.path());
   dlg.m_strFirmwareFile = "NOFILE";
-  QStringList entries;
+  QStringList entries, allEntries;
   int selected = 0;
   ASSERT_EQ(ExecDriven(dlg,
                        [&](QDialog& d) {
                          entries = Entries(Control<QComboBox>(d, "1010"));
                          selected = Control<QComboBox>(d, "1010")->currentIndex();
+                         Control<QCheckBox>(d, "AllFiles")->click();
+                         allEntries = Entries(Control<QComboBox>(d, "1010"));
                          Click(d, "1");
                        }),
             QDialog::Accepted);
-  EXPECT_EQ(entries, (QStringList{"a.zsp", "firm_a.s37", "firm_b.s37", "Loader.S37",
-                                  "notes.txt"}));
+  EXPECT_EQ(entries, (QStringList{"firm_a.s37", "firm_b.s37", "Loader.S37"}));
+  EXPECT_EQ(allEntries, (QStringList{"a.zsp", "firm_a.s37", "firm_b.s37", "Loader.S37",
+                                     "notes.txt"}));
   EXPECT_EQ(selected, -1);
   EXPECT_EQ(dlg.m_strFirmwareFile, "");
+
+  dlg.m_strFirmwareFile = "notes.txt";
+  ExecDriven(dlg, [&](QDialog& d) {
+    EXPECT_TRUE(Control<QCheckBox>(d, "AllFiles")->isChecked());
+    Click(d, "1");
+  });
+  EXPECT_EQ(dlg.m_strFirmwareFile, "notes.txt");
 }
 
 TEST_F(SettingsDir, UpgradeModeOffersOnlyTheStoredNamesAndCancelKeepsTheCopies) {
