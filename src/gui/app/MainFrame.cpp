@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
@@ -31,6 +33,7 @@
 #include "ui/DeferredThemeIcon.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NameText.h"
 #include "ui/ScreenFit.h"
 #include "ui/SystemConfigDlg.h"
 
@@ -427,19 +430,22 @@ void CMainFrame::OfferSaveBeforeOpen() {
 }
 
 void CMainFrame::NewDocument() {
-  m_strPathName.clear();
+  m_strPathBytes.clear();
   UpdateTitle();
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
+  return OpenDocumentFile(QFile::encodeName(path).toStdString());
+}
+
+bool CMainFrame::OpenDocumentFile(const std::string& local) {
   // The reader tells the person about every failure itself.
-  const std::string local = ToLocal(path);
   switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, local)) {
     case DocFileResult::Ok:
       // The recent files are the builder's settings files: an upgrade executable, which the
       // builder cannot open, never joins them.
       if (!m_app.m_bUpgradeExe) m_doc.m_strSettingsPath = local;
-      SetPathName(path, !m_app.m_bUpgradeExe);
+      SetPathName(local, !m_app.m_bUpgradeExe);
       return true;
     case DocFileResult::Invalid:
     case DocFileResult::Refused:
@@ -453,16 +459,29 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
 }
 
 void CMainFrame::SetPathName(const QString& path, bool addToRecent) {
-  m_strPathName = QFileInfo(path).absoluteFilePath();
+  SetPathName(QFile::encodeName(path).toStdString(), addToRecent);
+}
+
+void CMainFrame::SetPathName(const std::string& path, bool addToRecent) {
+  // Made absolute without folding "..": the system resolves it, links included.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  m_strPathBytes = ec ? path : absolute.string();
   if (addToRecent) {
-    m_recent.Add(m_strPathName);
+    m_recent.Add(PathName());
     RebuildRecentFileMenu();
   }
   UpdateTitle();
 }
 
+QString CMainFrame::PathName() const { return FromNameBytes(m_strPathBytes); }
+
+std::string CMainFrame::TitleBytes() const {
+  return std::filesystem::path(m_strPathBytes).filename().string();
+}
+
 QString CMainFrame::DocumentTitle() const {
-  return m_strPathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_strPathName).fileName();
+  return m_strPathBytes.empty() ? QStringLiteral("Untitled") : FromNameBytes(TitleBytes());
 }
 
 void CMainFrame::UpdateTitle() {

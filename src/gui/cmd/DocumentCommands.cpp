@@ -147,7 +147,7 @@ void CDocumentCommands::OnFileOpen() {
 void CDocumentCommands::OnFileSave() {
   CZefraDoc& doc = m_frame.GetActiveDocument();
   doc.m_bSaveFailed = 0;
-  doc.m_strSettingsPath = ToLocal(m_frame.PathName());
+  doc.m_strSettingsPath = m_frame.PathBytes();
   const FileFailureMessage cannotSave{"Could not save rsp file " + doc.m_strSettingsPath,
                                       "File Save Error"};
   if (SaveDocumentFile(doc, m_frame.App(), m_frame.UI(), doc.m_strSettingsPath, &cannotSave) !=
@@ -155,7 +155,7 @@ void CDocumentCommands::OnFileSave() {
     doc.m_bSaveFailed = 1;
     return;
   }
-  m_frame.SetPathName(FromLocal(doc.m_strSettingsPath), false);
+  m_frame.SetPathName(doc.m_strSettingsPath, false);
 }
 
 void CDocumentCommands::OnFileSaveAs() {

@@ -14,6 +14,7 @@
 #include "log/ZefraView.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NameText.h"
 #include "ui/SystemConfigDlg.h"
 #include "ui/UpgradeProgressWnd.h"
 
@@ -81,7 +82,7 @@ bool GuiFrontEnd::ProgressCreate(const std::string& caption) {
 }
 
 void GuiFrontEnd::ProgressSetStatus(const std::string& text) {
-  if (m_pProgress) m_pProgress->SetStatusText(Latin1(text));
+  if (m_pProgress) m_pProgress->SetStatusText(FromNameBytes(text));
 }
 
 void GuiFrontEnd::ProgressSetRange(int lower, int upper) {

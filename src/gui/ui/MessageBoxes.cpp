@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/NameText.h"
+
 namespace zefra::gui {
 namespace {
 
 MessageBoxAnswerer* g_answerer = nullptr;
-
-QString Latin1(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
@@ -65,7 +63,8 @@ MessageBoxAnswerer* SetMessageBoxAnswerer(MessageBoxAnswerer* answerer) {
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          MsgButtons buttons, MsgIcon icon) {
   if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon});
-  QMessageBox box(ToQt(icon), Latin1(caption), Latin1(text), ToQt(buttons),
+  // Messages name files by their bytes: decoded as names are, not as Latin-1.
+  QMessageBox box(ToQt(icon), FromNameBytes(caption), FromNameBytes(text), ToQt(buttons),
                   DialogParent(parent));
   const int button = box.exec();
   return FromQt(button, buttons);
