@@ -339,6 +339,7 @@ TEST_F(SimulatedUpgrade, AutomaticStartUpgradesTheModemAndCloses) {
   const auto texts = BoxTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Firmware upgrade successful") << LogText(frame.GetActiveDocument());
+  EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Information);  // the outcome shows what happened
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
   EXPECT_EQ(frame.GetActiveDocument().m_bUpgradePassed, 1);
 }
@@ -374,6 +375,7 @@ TEST_F(SimulatedUpgrade, ExecutableBuiltInTheWindowUpgradesTheModemByItselfAndCl
   const auto texts = BoxTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Firmware upgrade successful") << LogText(frame.GetActiveDocument());
+  EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Information);  // the outcome shows what happened
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
   simulator.Stop();
   EXPECT_EQ(ReadFile(dir.File("received.s37")), firmware);
@@ -395,9 +397,20 @@ TEST_F(SimulatedUpgrade, CloseDuringTheTransferAbortsAndClosesWithoutTheExitQues
   closer.start();
   ASSERT_TRUE(RunUntilClosed(frame));
   const auto texts = BoxTexts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Abort firmware upgrade, and exit?"), texts.end());
+  const auto question = std::find(texts.begin(), texts.end(), "Abort firmware upgrade, and exit?");
+  ASSERT_NE(question, texts.end());
+  // Enter at the question keeps the upgrade going.
+  EXPECT_TRUE(boxes.boxes[static_cast<size_t>(question - texts.begin())].defaultNo);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Program Aborted");
+  EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Exclamation);
+  // The person's own abort is no modem failure.
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) {
+                            return t.rfind("Failed firmware upgrade", 0) == 0;
+                          }),
+            0)
+      << ::testing::PrintToString(texts);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
 }
 

@@ -9,6 +9,7 @@ namespace zefra::gui {
 namespace {
 
 MessageBoxAnswerer* g_answerer = nullptr;
+bool g_bDefaultNo = false;
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
@@ -60,12 +61,17 @@ MessageBoxAnswerer* SetMessageBoxAnswerer(MessageBoxAnswerer* answerer) {
   return previous;
 }
 
+CDefaultToNo::CDefaultToNo() : m_bPrevious(g_bDefaultNo) { g_bDefaultNo = true; }
+CDefaultToNo::~CDefaultToNo() { g_bDefaultNo = m_bPrevious; }
+
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          MsgButtons buttons, MsgIcon icon) {
-  if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon});
+  const bool defaultNo = g_bDefaultNo && buttons == MsgButtons::YesNo;
+  if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon, defaultNo});
   // Messages name files by their bytes: decoded as names are, not as Latin-1.
   QMessageBox box(ToQt(icon), FromNameBytes(caption), FromNameBytes(text), ToQt(buttons),
                   DialogParent(parent));
+  if (defaultNo) box.setDefaultButton(QMessageBox::No);
   const int button = box.exec();
   return FromQt(button, buttons);
 }
