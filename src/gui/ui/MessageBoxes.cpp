@@ -1,7 +1,10 @@
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "ui/NameText.h"
 
@@ -72,6 +75,16 @@ MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::st
   QMessageBox box(ToQt(icon), FromNameBytes(caption), FromNameBytes(text), ToQt(buttons),
                   DialogParent(parent));
   if (defaultNo) box.setDefaultButton(QMessageBox::No);
+  // A short text makes a narrow box, and the window manager then cuts its caption ("Exit
+  // P...gram"): the box is made wide enough for the caption, its window icon and buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                       6 * QFontMetrics(titleFont).height();
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   const int button = box.exec();
   return FromQt(button, buttons);
 }

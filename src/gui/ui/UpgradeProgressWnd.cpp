@@ -19,7 +19,12 @@ CUpgradeProgressWnd::CUpgradeProgressWnd(const QString& caption) {
 
   m_pPercent = new QLabel(QStringLiteral(" 0 %"), this);
   m_pPercent->setObjectName(QStringLiteral("Control1004"));
-  DialogUnits::PlaceText(m_pPercent, du.Rect(85, 14, 18, 8));
+  // Room for the widest text it shows, not only for the first.
+  QRect percent = du.Rect(85, 14, 18, 8);
+  percent.setWidth(std::max(percent.width(), m_pPercent->fontMetrics().horizontalAdvance(
+                                                 QStringLiteral("100%")) +
+                                                 m_pPercent->fontMetrics().averageCharWidth()));
+  DialogUnits::PlaceText(m_pPercent, percent);
 
   m_pBar = new QProgressBar(this);
   m_pBar->setObjectName(QStringLiteral("Control1003"));
