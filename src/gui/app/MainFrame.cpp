@@ -54,7 +54,9 @@ const IconSource kIcons[] = {
     {ID_FILE_OPEN, "document-open", QStyle::SP_DialogOpenButton},
     {ID_FILE_SAVE, "document-save", QStyle::SP_DialogSaveButton},
     {ID_SELECT_UPGRADE_FILES, "folder-open", QStyle::SP_DirOpenIcon},
-    {ID_SAVE_UPGRADE_RESULTS, "document-save-as", QStyle::SP_DriveFDIcon},
+    // The results leave as a text file: not the floppy of Save, which themes draw alike for
+    // Save and Save As.
+    {ID_SAVE_UPGRADE_RESULTS, "document-export", QStyle::SP_FileDialogContentsView},
     {ID_CONFIGURE_AUTO, "preferences-system", QStyle::SP_ComputerIcon},
     {ID_CONFIGURE_MANUAL, "document-properties", QStyle::SP_FileDialogDetailedView},
     {ID_INITIATE_UPGRADE, "media-playback-start", QStyle::SP_MediaPlay},
