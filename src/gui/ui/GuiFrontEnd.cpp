@@ -76,6 +76,7 @@ bool GuiFrontEnd::IsWaiting() { return g_nWaitDepth > 0; }
 bool GuiFrontEnd::ProgressCreate(const std::string& caption) {
   m_pProgress.reset();
   auto window = std::make_unique<CUpgradeProgressWnd>(Latin1(caption));
+  window->SetCloseRequestHandler(m_onProgressClose);
   if (!window->Create(&m_frame)) return false;
   m_pProgress = std::move(window);
   return true;

@@ -1,5 +1,6 @@
 #include "ui/UpgradeProgressWnd.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
@@ -48,6 +49,15 @@ CUpgradeProgressWnd::CUpgradeProgressWnd(const QString& caption) {
 
 void CUpgradeProgressWnd::SetWaitText(const QString& text) { m_pWait->setText(text); }
 QString CUpgradeProgressWnd::WaitText() const { return m_pWait->text(); }
+
+void CUpgradeProgressWnd::reject() {
+  if (m_onClose) m_onClose();
+}
+
+void CUpgradeProgressWnd::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
+}
 
 void CUpgradeProgressWnd::SetStatusText(const QString& text) { m_pStatus->setText(text); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "ui/LockingDialog.h"
 
@@ -14,6 +15,10 @@ namespace zefra::gui {
 class CUpgradeProgressWnd : public CLockingDialog {
   Q_OBJECT
  public:
+  // Escape or a close request of the window manager is passed on here (the window itself
+  // stays): during an upgrade it is the program's abort question.
+  void SetCloseRequestHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
+
   explicit CUpgradeProgressWnd(const QString& caption);
 
   void SetStatusText(const QString& text);
@@ -35,6 +40,11 @@ class CUpgradeProgressWnd : public CLockingDialog {
   QLabel* m_pWait;
   QLabel* m_pWarning;
   bool m_bEmptyRange = false;
+  std::function<void()> m_onClose;
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace zefra::gui
