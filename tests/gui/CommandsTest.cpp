@@ -24,6 +24,7 @@
 #include "log/ZefraView.h"
 #include "package/RecordDefaults.h"
 #include "ui/GuiFrontEnd.h"
+#include "ui/UpgradeProgressWnd.h"
 
 namespace zefra::gui::test {
 namespace {

@@ -74,18 +74,24 @@ TEST_F(EngineInFrameTest, ProbingShowsTheNoticeOverADisabledFrameAndReportsNoMod
 TEST_F(EngineInFrameTest, CancelInTheProbingNoticeStopsTheProbe) {
   doc().m_nModemFamily = kFamilyCalvent;
   doc().m_bDetectRequested = 1;
+  ports.Add("COM1");  // opens, but no modem answers: the probe waits there
   bool clicked = false;
-  QTimer::singleShot(0, [&] {
+  QTimer tick;  // the person clicks Cancel while COM1 is probed; the fake time goes on
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
     CSystemConfigDlg* notice = frame.UI().ProbingNotice();
-    ASSERT_NE(notice, nullptr);
-    auto* cancel = notice->findChild<QPushButton*>(QStringLiteral("2"));
-    ASSERT_NE(cancel, nullptr);
-    cancel->click();
-    clicked = true;
+    if (notice && !clicked && !ports.opened.empty()) {
+      auto* cancel = notice->findChild<QPushButton*>(QStringLiteral("2"));
+      ASSERT_NE(cancel, nullptr);
+      cancel->click();
+      clicked = true;
+    }
+    clock.Advance(250);
   });
+  tick.start();
   frame.Engine().DetectModems();
   EXPECT_TRUE(clicked);
-  EXPECT_TRUE(ports.opened.empty());
+  EXPECT_EQ(ports.opened, std::vector<std::string>{"COM1"}) << "the probe went on";
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(doc().m_bModemsDetected, 0);
   EXPECT_EQ(doc().m_bDetectRequested, 0);

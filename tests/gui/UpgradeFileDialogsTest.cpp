@@ -223,26 +223,35 @@ TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
   EXPECT_EQ(doc.m_bSettingsChanged, 0);
 }
 
-// The dialog opens whole on the screen, OK and Cancel in sight, however small the screen is
-// (the offscreen screen is 800x600, smaller than the dialog's fields); the fields scroll.
-TEST(OptionsDialog, OpensWithinTheScreenWithItsButtonsInSight) {
+// A 1366x768 screen at 150% leaves about 480 pixels of height for a dialog and its title
+// bar. The dialog fits that, OK and Cancel in sight, its fields scrolling; it opens no larger
+// than the screen.
+TEST(OptionsDialog, FitsASmallScreenWithItsButtonsInSight) {
+  constexpr int kScaledScreenHeight = 440;
   COptionsDlg dlg;
-  QRect frame, ok, cancel, area;
+  QRect frame, area, ok, cancel, inside;
   bool fieldsScroll = false;
+  int minimumHeight = 0;
   ExecDriven(dlg, [&](QDialog& d) {
     area = d.screen()->availableGeometry();
     frame = d.frameGeometry();
+    minimumHeight = d.minimumSizeHint().height();
+    d.resize(d.width(), kScaledScreenHeight);
+    QCoreApplication::processEvents();
+    inside = d.rect();
     for (auto [id, rect] : {std::pair{"1", &ok}, std::pair{"2", &cancel}}) {
       auto* button = Control<QPushButton>(d, id);
-      *rect = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+      *rect = QRect(button->mapTo(&d, QPoint(0, 0)), button->size());
     }
     auto* scroll = d.findChild<QScrollArea*>();
     fieldsScroll = scroll && scroll->verticalScrollBar()->maximum() > 0;
     Click(d, "2");
   });
-  EXPECT_TRUE(area.contains(frame)) << frame.height() << " > " << area.height();
-  EXPECT_TRUE(area.contains(ok));
-  EXPECT_TRUE(area.contains(cancel));
+  EXPECT_TRUE(area.contains(frame));
+  EXPECT_LE(minimumHeight, kScaledScreenHeight);
+  EXPECT_EQ(inside.height(), kScaledScreenHeight);
+  EXPECT_TRUE(inside.contains(ok));
+  EXPECT_TRUE(inside.contains(cancel));
   EXPECT_TRUE(fieldsScroll);
 }
 
