@@ -21,8 +21,11 @@ CSystemConfigDlg::CSystemConfigDlg() {
   cancel->setGeometry(du.Rect(106, 68, 50, 14));
   connect(cancel, &QPushButton::clicked, this, &CSystemConfigDlg::Cancel);
   DialogUnits::GrowToFit(this, du.Size(262, 95));
-  // The texts below replace the first one in the same place: room for the longest.
-  m_pText->setFixedWidth(width() - 2 * m_pText->x());
+  // The template centres its text; the texts that replace it are longer and stay centred
+  // across the whole window.
+  const int margin = du.Rect(8, 0, 0, 0).x();
+  m_pText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  m_pText->setGeometry(margin, m_pText->y(), width() - 2 * margin, m_pText->height());
   cancel->move((width() - cancel->width()) / 2, cancel->y());
 }
 
