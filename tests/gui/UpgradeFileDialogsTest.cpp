@@ -79,7 +79,9 @@ TEST_F(SettingsDir, FirmwareListOffersSRecordFilesUnlessAllFilesAreAskedFor) {
                        [&](QDialog& d) {
                          entries = Entries(Control<QComboBox>(d, "1010"));
                          selected = Control<QComboBox>(d, "1010")->currentIndex();
-                         Control<QCheckBox>(d, "AllFiles")->click();
+                         auto* all = Control<QCheckBox>(d, "AllFiles");
+                         ASSERT_NE(all, nullptr);
+                         all->click();
                          allEntries = Entries(Control<QComboBox>(d, "1010"));
                          Click(d, "1");
                        }),
@@ -92,7 +94,8 @@ TEST_F(SettingsDir, FirmwareListOffersSRecordFilesUnlessAllFilesAreAskedFor) {
 
   dlg.m_strFirmwareFile = "notes.txt";
   ExecDriven(dlg, [&](QDialog& d) {
-    EXPECT_TRUE(Control<QCheckBox>(d, "AllFiles")->isChecked());
+    auto* all = Control<QCheckBox>(d, "AllFiles");
+    EXPECT_TRUE(all && all->isChecked());
     Click(d, "1");
   });
   EXPECT_EQ(dlg.m_strFirmwareFile, "notes.txt");
