@@ -330,10 +330,12 @@ TEST_F(SettingsFile, UnicodeStringsInAFileAreRead) {
 TEST_F(SettingsFile, AFileEndingInsideAFieldEndsTheRead) {
   ZspValues v = DistinctValues();
   const std::string full = ZspBytes(7, v);
-  // Cut inside m_strFirmwareFile: what came before is read, nothing after, no common ending.
+  // Cut inside m_strFirmwareFile: nothing of what was read reaches the document (the next
+  // save would write it over the open settings file), no common ending.
+  doc.m_strLoadModuleFile = "open before";
   const size_t cut = full.find("value of m_strFirmwareFile") + 4;
   ASSERT_EQ(OpenBytes(full.substr(0, cut)), DocFileResult::Failed);
-  EXPECT_EQ(doc.m_strLoadModuleFile, "value of m_strLoadModuleFile");
+  EXPECT_EQ(doc.m_strLoadModuleFile, "open before");
   EXPECT_EQ(doc.m_strFirmwareFile, "");
   EXPECT_EQ(doc.m_bSettingsLoaded, 0);
   EXPECT_EQ(doc.m_bDetectRequested, 0);

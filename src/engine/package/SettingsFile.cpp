@@ -118,13 +118,17 @@ SerializeResult Store(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
 // read succeeded: a damaged or foreign file leaves the open document exactly as it was.
 SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive& ar) {
   const bool package = app.m_bUpgradeExe != 0;
+  if (package) {
+    // The program file is the only package there is: until it reads whole, there is none.
+    ui.SetWaitCursor(true);
+    PackageInfo& none = doc;
+    none.m_nPackageTotal = none.m_nExeSize = none.m_nSettingsSize = 0;
+    none.m_nLoadModuleSize = none.m_nFirmwareSize = 0;
+    none.m_bPackageValid = 0;
+    none.m_bLoadModuleBlock = 0;
+  }
   PackageInfo info = doc;
   if (package) {
-    ui.SetWaitCursor(true);
-    info.m_nPackageTotal = info.m_nExeSize = info.m_nSettingsSize = 0;
-    info.m_nLoadModuleSize = info.m_nFirmwareSize = 0;
-    info.m_bPackageValid = 0;
-    info.m_bLoadModuleBlock = 0;
     switch (FindPackageStart(ar, info)) {
       case PackageStatus::Ok:
         break;
