@@ -1,5 +1,7 @@
 #include "protocols/WaitCountdown.h"
 
+#include <algorithm>
+
 #include "core/ProgressWindow.h"
 #include "serial/SerialLink.h"
 
@@ -46,7 +48,8 @@ std::string WaitCountdown::Describe(const std::string& answer) {
 }
 
 std::string WaitCountdown::Text(const std::string& what, uint32_t msLeft) {
-  const uint32_t seconds = msLeft / 1000 + (msLeft % 1000 != 0 ? 1 : 0);
+  // Rounded up: the wait is over only when nothing is left, so the last second shows "1 s".
+  const uint32_t seconds = std::max<uint32_t>(1, msLeft / 1000 + (msLeft % 1000 != 0 ? 1 : 0));
   return "Waiting for " + what + ", " + std::to_string(seconds) + " s";
 }
 

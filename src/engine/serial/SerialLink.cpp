@@ -117,7 +117,7 @@ void SerialLink::PumpWaitingMessages() { ctx_.ui.PumpWaitingMessages(); }
 uint32_t SerialLink::ObservedTurn(uint32_t now, uint32_t deadline) {
   const uint32_t left = TimeLeft(now, deadline);
   if (!waitObserver_) return left;
-  waitObserver_(left);
+  waitObserver_(deadline - now);
   return std::min<uint32_t>(left, 1000);
 }
 
