@@ -48,6 +48,7 @@ class ScriptedFrontEnd : public FrontEnd {
   int progressLower = 0, progressUpper = 0, progressPos = 0;
   std::vector<std::string> progressStatuses;
   std::vector<std::string> progressPercentTexts;  // every percentage text set, in order
+  std::vector<std::string> progressWaitTexts;     // every wait text set, in order
   int progressDestroys = 0;
   int probingNotices = 0;
   bool probingNoticeOpen = false;
@@ -70,6 +71,7 @@ class ScriptedFrontEnd : public FrontEnd {
   void ProgressSetRange(int lower, int upper) override;
   void ProgressSetPosition(int pos) override;
   void ProgressSetPercentText(const std::string& text) override;
+  void ProgressSetWaitText(const std::string& text) override { progressWaitTexts.push_back(text); }
   void ProgressDestroy() override {
     progressOpen = false;
     ++progressDestroys;

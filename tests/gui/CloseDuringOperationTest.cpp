@@ -7,6 +7,7 @@
 #include "ModemSimulator.h"
 #include "StartedApp.h"
 #include "app/CommandIds.h"
+#include "ui/SystemConfigDlg.h"
 
 namespace zefra::gui::test {
 namespace {
@@ -44,14 +45,22 @@ TEST_F(CloseDuringOperationTest, CloseWhileProbingIsCarriedOutAfterTheProbe) {
 
   CMainFrame& frame = Start(true, {settingsPath, "/m"});
   CloseWhen(frame, [&frame] { return frame.UI().ProbingNotice() != nullptr; });
+  QString noticeAfterClose;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!closer.isActive() && noticeAfterClose.isEmpty() && frame.UI().ProbingNotice())
+      noticeAfterClose = frame.UI().ProbingNotice()->Text();
+  });
   ASSERT_TRUE(RunUntilClosed(frame)) << ::testing::PrintToString(boxes.Texts());
 
   EXPECT_FALSE(frameEnabledAtClose);
   EXPECT_TRUE(visibleAfterClose) << "the window stays while the ports are probed";
+  // The request is acknowledged at once, and the probe ends with the port it is on: the
+  // exit question is the only one, without a "No modems found" first.
+  EXPECT_EQ(noticeAfterClose.toStdString(),
+            "Zefra will close when the probe of the current port has ended...");
   EXPECT_TRUE(boxes.textsOverLockingWindow.empty())
       << ::testing::PrintToString(boxes.textsOverLockingWindow);
-  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
-                               "No modems found on system, Check power and cables", "Exit Zefra?"}));
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Exit Zefra?"}));
 }
 
 TEST_F(CloseDuringOperationTest, CloseWhileExtractingIsCarriedOutAfterTheExtraction) {

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,7 @@
 #include "log/ZefraView.h"
 #include "package/RecordDefaults.h"
 #include "ui/GuiFrontEnd.h"
+#include "ui/UpgradeProgressWnd.h"
 
 namespace zefra::gui::test {
 namespace {
@@ -340,6 +343,7 @@ TEST_F(SimulatedUpgrade, AutomaticStartUpgradesTheModemAndCloses) {
   const auto texts = BoxTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Firmware upgrade successful") << LogText(frame.GetActiveDocument());
+  EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Information);  // the outcome shows what happened
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
   EXPECT_EQ(frame.GetActiveDocument().m_bUpgradePassed, 1);
 }
@@ -377,31 +381,59 @@ TEST_F(SimulatedUpgrade, ExecutableBuiltInTheWindowUpgradesTheModemByItselfAndCl
   const auto texts = BoxTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Firmware upgrade successful") << LogText(frame.GetActiveDocument());
+  EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Information);  // the outcome shows what happened
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
   simulator.Stop();
   EXPECT_EQ(ReadFile(dir.File("received.s37")), firmware);
 }
 
-TEST_F(SimulatedUpgrade, CloseDuringTheTransferAbortsAndClosesWithoutTheExitQuestion) {
-  StartModem(3000);
-  ModalScript script;
-  script.Add([](QWidget& d) { Click(d, "1"); });
-  CMainFrame& frame = Start(true, {settingsPath});
-  QTimer closer;
-  closer.setInterval(5);
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (frame.UI().ProgressWindow()) {
-      closer.stop();
-      frame.close();
-    }
-  });
-  closer.start();
-  ASSERT_TRUE(RunUntilClosed(frame));
-  const auto texts = BoxTexts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Abort firmware upgrade, and exit?"), texts.end());
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), "Program Aborted");
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
+// The abort asked for during the transfer: the question (Enter keeps the upgrade going), then
+// "Program Aborted" without a modem failure report, and the window closes without asking to
+// exit. Closing the main window and Escape in the progress window ask alike.
+TEST_F(SimulatedUpgrade, AnAbortDuringTheTransferAbortsAndClosesWithoutTheExitQuestion) {
+  struct Way {
+    const char* name;
+    std::function<void(CMainFrame&)> ask;
+  } ways[] = {
+      {"main window closed", [](CMainFrame& f) { f.close(); }},
+      {"Escape in the progress window",
+       [](CMainFrame& f) { QTest::keyClick(f.UI().ProgressWindow(), Qt::Key_Escape); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    boxes.boxes.clear();
+    StartModem(3000);
+    ModalScript script;
+    script.Add([](QWidget& d) { Click(d, "1"); });
+    CMainFrame& frame = Start(true, {settingsPath});
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (frame.UI().ProgressWindow()) {
+        closer.stop();
+        way.ask(frame);
+      }
+    });
+    closer.start();
+    ASSERT_TRUE(RunUntilClosed(frame));
+    const auto texts = BoxTexts();
+    const auto question =
+        std::find(texts.begin(), texts.end(), "Abort firmware upgrade, and exit?");
+    ASSERT_NE(question, texts.end());
+    EXPECT_TRUE(boxes.boxes[static_cast<size_t>(question - texts.begin())].defaultNo);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Program Aborted");
+    EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) {
+                              return t.rfind("Failed firmware upgrade", 0) == 0;
+                            }),
+              0)
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Exit Zefra?"), 0);
+    app().DestroyMainFrame();
+    simulator.Stop();
+  }
 }
 
 }  // namespace

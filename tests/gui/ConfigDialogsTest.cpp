@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "DialogDriver.h"
 #include "core/ZefraVersion.h"
@@ -159,6 +161,25 @@ TEST(ModemTypes, EachButtonWritesItsFamilyAtTheClickAndCancelKeepsIt) {
     EXPECT_EQ(familyAtClick, family) << id;
     EXPECT_EQ(doc.m_nModemFamily, family) << id;
   }
+}
+
+// Without a family chosen neither OK nor Enter makes a settings file of some family.
+TEST(ModemTypes, OkWaitsForAFamily) {
+  CZefraDoc doc;
+  CModemTypesDlg dlg(nullptr, doc);
+  bool okAtOpen = true, okAfterClick = false;
+  const int result = ExecDriven(dlg, [&](QDialog& d) {
+    okAtOpen = Control<QPushButton>(d, "1")->isEnabled();
+    QTest::keyClick(&d, Qt::Key_Return);
+    if (!d.isVisible()) return;
+    Control<QRadioButton>(d, "1005")->click();
+    okAfterClick = Control<QPushButton>(d, "1")->isEnabled();
+    QTest::keyClick(&d, Qt::Key_Return);
+  });
+  EXPECT_FALSE(okAtOpen);
+  EXPECT_TRUE(okAfterClick);
+  EXPECT_EQ(result, QDialog::Accepted);  // the second Enter, with Veloma chosen
+  EXPECT_EQ(doc.m_nModemFamily, kFamilyVeloma);
 }
 
 TEST(AboutBox, NoticeNamesTheBrandAfterItsFixedPrefix) {

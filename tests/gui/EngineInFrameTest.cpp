@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -66,6 +67,35 @@ TEST_F(EngineInFrameTest, ProbingShowsTheNoticeOverADisabledFrameAndReportsNoMod
   EXPECT_EQ(frame.App().m_bDiscoveryDone, 1);
   EXPECT_EQ(ports.opened.size(), 65u);
   EXPECT_EQ(doc().m_bModemsDetected, 0);
+}
+
+// The probing notice's Cancel stops the probe after the port it is on; what a stopped probe
+// did not find is not reported as "No modems found".
+TEST_F(EngineInFrameTest, CancelInTheProbingNoticeStopsTheProbe) {
+  doc().m_nModemFamily = kFamilyCalvent;
+  doc().m_bDetectRequested = 1;
+  ports.Add("COM1");  // opens, but no modem answers: the probe waits there
+  bool clicked = false;
+  QTimer tick;  // the person clicks Cancel while COM1 is probed; the fake time goes on
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    CSystemConfigDlg* notice = frame.UI().ProbingNotice();
+    if (notice && !clicked && !ports.opened.empty()) {
+      auto* cancel = notice->findChild<QPushButton*>(QStringLiteral("2"));
+      ASSERT_NE(cancel, nullptr);
+      cancel->click();
+      clicked = true;
+    }
+    clock.Advance(250);
+  });
+  tick.start();
+  frame.Engine().DetectModems();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(ports.opened, std::vector<std::string>{"COM1"}) << "the probe went on";
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(doc().m_bModemsDetected, 0);
+  EXPECT_EQ(doc().m_bDetectRequested, 0);
+  EXPECT_TRUE(frame.isEnabled());
 }
 
 // The automatic start follows detection by itself: nobody moves the mouse or presses a key.

@@ -23,6 +23,7 @@
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "app/CommandIds.h"
+#include "app/CommandTable.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::gui {
@@ -162,21 +163,42 @@ TEST_F(FrameTest, CommandsRunOnlyWhenEnabledAndNothingWithoutAHandlerIsOffered) 
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(FrameTest, AcceleratorsRouteTheirCommandsAndMenuShortcutTextsHaveNone) {
+// Every key a menu shows beside its command runs that command.
+TEST_F(FrameTest, AcceleratorsRouteTheirCommandsAndEveryShortcutAMenuShows) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   EnableCommands();
   AppendToLogStorage(doc(), "a line to copy");
   std::vector<int> ran;
   for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_EDIT_COPY, ID_SELECT_UPGRADE_FILES,
-                 ID_DETECT_MODEMS})
+                 ID_DETECT_MODEMS, ID_SAVE_UPGRADE_RESULTS, ID_BUILD_EXECUTABLE})
     frame->SetCommandHandler(id, [&ran, id] { ran.push_back(id); });
   QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
-  QTest::keyClick(frame.get(), Qt::Key_U, Qt::ControlModifier);  // shown in the menu only
+  QTest::keyClick(frame.get(), Qt::Key_U, Qt::ControlModifier);
   QTest::keyClick(frame.get(), Qt::Key_Insert, Qt::ControlModifier);
-  QTest::keyClick(frame.get(), Qt::Key_D, Qt::ControlModifier);  // shown in the menu only
+  QTest::keyClick(frame.get(), Qt::Key_D, Qt::ControlModifier);
   QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(frame.get(), Qt::Key_R, Qt::ControlModifier);
+  QTest::keyClick(frame.get(), Qt::Key_E, Qt::ControlModifier);
   QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier);  // no handler: nothing
-  EXPECT_EQ(ran, (std::vector<int>{ID_FILE_NEW, ID_EDIT_COPY, ID_FILE_OPEN}));
+  EXPECT_EQ(ran, (std::vector<int>{ID_FILE_NEW, ID_SELECT_UPGRADE_FILES, ID_EDIT_COPY,
+                                   ID_DETECT_MODEMS, ID_FILE_OPEN, ID_SAVE_UPGRADE_RESULTS,
+                                   ID_BUILD_EXECUTABLE}));
+}
+
+// Each toolbar button has an icon of its own, and a disabled one looks disabled.
+TEST_F(FrameTest, ToolbarIconsAreDistinctAndDisabledOnesLookIt) {
+  auto image = [&](int id, QIcon::Mode mode) {
+    return frame->CommandAction(id)->icon().pixmap(QSize(16, 16), mode).toImage();
+  };
+  std::vector<int> ids;
+  for (int id : ToolbarLayout())
+    if (id != ID_SEPARATOR) ids.push_back(id);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_NE(image(ids[i], QIcon::Disabled), image(ids[i], QIcon::Normal)) << ids[i];
+    for (size_t j = i + 1; j < ids.size(); ++j)
+      EXPECT_NE(image(ids[i], QIcon::Normal), image(ids[j], QIcon::Normal))
+          << ids[i] << " and " << ids[j];
+  }
 }
 
 TEST_F(FrameTest, IdleRefreshUpdatesVisibleToolbarButtonsAndTheFileTypePane) {

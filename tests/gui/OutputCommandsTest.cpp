@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDate>
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -50,6 +53,80 @@ TEST_F(OutputTest, PrintedPagesHoldFiftyOneLinesEach) {
     EXPECT_EQ(doc().m_nPrintFirst, 51 * (pages - 1));
   }
   EXPECT_EQ(doc().m_bPreviewActive, 0) << "printing is no preview";
+}
+
+// A paint device that keeps the texts drawn on it and where.
+class TextRecorder : public QPaintDevice {
+ public:
+  struct Text {
+    QString text;
+    QPointF at;
+  };
+  std::vector<Text> texts;
+  QPaintEngine* paintEngine() const override { return &m_engine; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 9000;
+      case PdmHeight: return 12000;
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 1200;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 1;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(TextRecorder& owner) : m_owner(owner) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+      m_owner.texts.push_back({item.text(), painter()->transform().map(p)});
+    }
+    Type type() const override { return User; }
+
+   private:
+    TextRecorder& m_owner;
+  };
+  mutable Engine m_engine{*this};
+};
+
+// Every printed page names the product, the date and the page, above its log lines.
+TEST_F(OutputTest, EveryPrintedPageCarriesAHeader) {
+  doc().m_strBrandName = "Korvo";
+  doc().m_strProductName = "Veloma";
+  FillLog(doc(), 60);
+  CResultsPrinter& printer = OutputCommandsOf(*frame)->Printer();
+  QPrinter metrics(QPrinter::HighResolution);
+  metrics.setOutputFormat(QPrinter::PdfFormat);
+  for (int page : {1, 2}) {
+    TextRecorder sheet;
+    QPainter painter(&sheet);
+    printer.OnPrint(painter, metrics, page);
+    painter.end();
+    auto find = [&](const QString& t) {
+      return std::find_if(sheet.texts.begin(), sheet.texts.end(),
+                          [&](const TextRecorder::Text& r) { return r.text == t; });
+    };
+    const auto product = find(QStringLiteral("Korvo Veloma firmware upgrade results"));
+    const auto number = find(QStringLiteral("Page %1 of 2").arg(page));
+    const auto firstLine = find(QStringLiteral("Line %1").arg(51 * (page - 1)));
+    ASSERT_NE(product, sheet.texts.end()) << page;
+    ASSERT_NE(number, sheet.texts.end()) << page;
+    ASSERT_NE(firstLine, sheet.texts.end()) << page;
+    EXPECT_LT(product->at.y(), firstLine->at.y());
+    const QString year = QString::number(QDate::currentDate().year());
+    EXPECT_NE(std::find_if(sheet.texts.begin(), sheet.texts.end(),
+                           [&](const TextRecorder::Text& r) { return r.text.contains(year); }),
+              sheet.texts.end())
+        << "the date";
+  }
 }
 
 TEST_F(OutputTest, PrintFontIsTimesNewRomanOrThePlatformSerif) {

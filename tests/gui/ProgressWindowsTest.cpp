@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 
 #include "FrameFixture.h"
@@ -51,7 +52,17 @@ TEST_F(ProgressTest, EngineProgressDrivesTheWindowAndReleasesTheFrameOnEveryPath
     dlg.SetBarPosition(99);
     dlg.AdvanceBar(1);
     EXPECT_EQ(wnd->PercentText(), QStringLiteral("100%"));
+    // The label holds its widest text whole.
+    auto* percent = wnd->findChild<QLabel*>(QStringLiteral("Control1004"));
+    ASSERT_NE(percent, nullptr);
+    EXPECT_GE(percent->contentsRect().width(),
+              percent->fontMetrics().horizontalAdvance(percent->text()));
     EXPECT_EQ(wnd->Bar()->value(), 100);
+    // A long wait says what it waits for on a line of its own, below the bar.
+    dlg.SetWaitText("Waiting for the modem to finish programming, 42 s");
+    EXPECT_EQ(wnd->WaitText(), QStringLiteral("Waiting for the modem to finish programming, 42 s"));
+    EXPECT_EQ(wnd->StatusText(), QStringLiteral("Sending firmware fw.s37 to modem"));
+    dlg.SetWaitText("");
     dlg.AdvanceBar(1);
     EXPECT_EQ(wnd->PercentText(), QStringLiteral("1%"));
     EXPECT_EQ(wnd->StatusText(), QStringLiteral("Sending firmware fw.s37 to modem"));

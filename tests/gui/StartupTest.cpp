@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ZefraApp.h"
 #include "fakes/ZspBytes.h"
@@ -91,6 +94,47 @@ TEST_F(StartupTest, OpenedSettingsFileJoinsTheRecentFiles) {
   ASSERT_FALSE(app().RecentFiles().Entries().isEmpty());
   EXPECT_EQ(app().RecentFiles().Entries().front().toStdString(), settingsPath);
   EXPECT_EQ(app().RecentFiles().Size(), 4);
+}
+
+// The recent files are the builder's settings files: an upgrade executable neither joins the
+// list nor offers the builder's entries, which it could not open.
+TEST_F(StartupTest, AnUpgradeExecutableKeepsOutOfTheBuildersRecentFiles) {
+  ASSERT_NE(Start(Builder(), {"a.zsp", "/m"}), nullptr);
+  for (const auto& args : {std::vector<std::string>{"/m"}, std::vector<std::string>{}}) {
+    CMainFrame* frame = Start(upgradePath, args);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(app().RecentFiles().Entries().isEmpty());
+    EXPECT_FALSE(frame->CommandAction(ID_FILE_MRU_FILE1)->isEnabled());
+    app().DestroyMainFrame();
+  }
+  ASSERT_NE(Start(Builder(), {"/m"}), nullptr);
+  const QStringList& entries = app().RecentFiles().Entries();
+  ASSERT_FALSE(entries.isEmpty());
+  EXPECT_EQ(entries.front().toStdString(), settingsPath);
+  EXPECT_FALSE(entries.contains(QString::fromStdString(upgradePath)));
+}
+
+// A name from the command line keeps the file system's bytes, valid UTF-8 or not: the file
+// named is the file opened and saved, and the title shows the name decoded.
+TEST_F(StartupTest, ANonUtf8NameFromTheCommandLineIsTheFileOpenedAndSaved) {
+  const std::string name = "odd\xff.zsp";
+  const std::string path = dir.Write(name, ZspBytes(7, {}));
+  CMainFrame* frame = Start(Builder(), {name, "/m"});
+  ASSERT_NE(frame, nullptr) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text);
+  EXPECT_EQ(frame->PathBytes(), path);
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("odd\u00ff.zsp - Zefra"));
+
+  frame->GetActiveDocument().m_strProductName = "Saved here";
+  frame->GetActiveDocument().m_bSettingsChanged = 1;
+  frame->App().m_bCommandsEnabled = 1;
+  frame->OnCommand(ID_FILE_SAVE);
+  EXPECT_NE(zefra::test::TempDir::Read(path).find("Saved here"), std::string::npos);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 3u);  // a.zsp, upgrade and the one file of that name
 }
 
 TEST_F(StartupTest, AFileThatCannotBeOpenedEndsTheProgramAfterTheReport) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -63,22 +68,37 @@ TEST_F(SettingsDir, TessinListsOfferSRecordFilesAndSelectByCaseBlindPrefix) {
   EXPECT_EQ(dlg.m_strUserAtCommand, "ATZ");
 }
 
-TEST_F(SettingsDir, FirmwareListOffersEveryOrdinaryFileAndAnUnknownNameSelectsNothing) {
+// The firmware list offers S-record files; "Show all files" offers every ordinary file, the
+// settings file and executables included. A stored name of another kind is offered as it is.
+TEST_F(SettingsDir, FirmwareListOffersSRecordFilesUnlessAllFilesAreAskedFor) {
   CFirmwareFileDlg dlg(nullptr, nullptr, false, dir.path());
   dlg.m_strFirmwareFile = "NOFILE";
-  QStringList entries;
+  QStringList entries, allEntries;
   int selected = 0;
   ASSERT_EQ(ExecDriven(dlg,
                        [&](QDialog& d) {
                          entries = Entries(Control<QComboBox>(d, "1010"));
                          selected = Control<QComboBox>(d, "1010")->currentIndex();
+                         auto* all = Control<QCheckBox>(d, "AllFiles");
+                         ASSERT_NE(all, nullptr);
+                         all->click();
+                         allEntries = Entries(Control<QComboBox>(d, "1010"));
                          Click(d, "1");
                        }),
             QDialog::Accepted);
-  EXPECT_EQ(entries, (QStringList{"a.zsp", "firm_a.s37", "firm_b.s37", "Loader.S37",
-                                  "notes.txt"}));
+  EXPECT_EQ(entries, (QStringList{"firm_a.s37", "firm_b.s37", "Loader.S37"}));
+  EXPECT_EQ(allEntries, (QStringList{"a.zsp", "firm_a.s37", "firm_b.s37", "Loader.S37",
+                                     "notes.txt"}));
   EXPECT_EQ(selected, -1);
   EXPECT_EQ(dlg.m_strFirmwareFile, "");
+
+  dlg.m_strFirmwareFile = "notes.txt";
+  ExecDriven(dlg, [&](QDialog& d) {
+    auto* all = Control<QCheckBox>(d, "AllFiles");
+    EXPECT_TRUE(all && all->isChecked());
+    Click(d, "1");
+  });
+  EXPECT_EQ(dlg.m_strFirmwareFile, "notes.txt");
 }
 
 TEST_F(SettingsDir, UpgradeModeOffersOnlyTheStoredNamesAndCancelKeepsTheCopies) {
@@ -206,6 +226,37 @@ TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
   EXPECT_EQ(doc.m_bSettingsChanged, 0);
 }
 
+// A 1366x768 screen at 150% leaves about 480 pixels of height for a dialog and its title
+// bar. The dialog fits that, OK and Cancel in sight, its fields scrolling; it opens no larger
+// than the screen.
+TEST(OptionsDialog, FitsASmallScreenWithItsButtonsInSight) {
+  constexpr int kScaledScreenHeight = 440;
+  COptionsDlg dlg;
+  QRect frame, area, ok, cancel, inside;
+  bool fieldsScroll = false;
+  int minimumHeight = 0;
+  ExecDriven(dlg, [&](QDialog& d) {
+    area = d.screen()->availableGeometry();
+    frame = d.frameGeometry();
+    minimumHeight = d.minimumSizeHint().height();
+    d.resize(d.width(), kScaledScreenHeight);
+    QCoreApplication::processEvents();
+    inside = d.rect();
+    for (auto [id, rect] : {std::pair{"1", &ok}, std::pair{"2", &cancel}}) {
+      auto* button = Control<QPushButton>(d, id);
+      *rect = QRect(button->mapTo(&d, QPoint(0, 0)), button->size());
+    }
+    auto* scroll = d.findChild<QScrollArea*>();
+    fieldsScroll = scroll && scroll->verticalScrollBar()->maximum() > 0;
+    Click(d, "2");
+  });
+  EXPECT_TRUE(area.contains(frame));
+  EXPECT_LE(minimumHeight, kScaledScreenHeight);
+  EXPECT_EQ(inside.height(), kScaledScreenHeight);
+  EXPECT_TRUE(inside.contains(ok));
+  EXPECT_TRUE(inside.contains(cancel));
+  EXPECT_TRUE(fieldsScroll);
+}
 
 // File names are the file system's bytes: shown decoded, stored as they are, so the file that
 // is chosen is the file that is opened. A name in another encoding (from an older system)

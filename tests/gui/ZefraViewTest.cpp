@@ -221,7 +221,7 @@ TEST_F(ViewTest, StatusLineFollowsTheRunState) {
       {0, 0, 0, 0, "Ready"},
       {0, 1, 0, 0, "Firmware upgrade in progress......."},
       {1, 0, 1, 1, "Firmware upgrade PASSED......"},
-      {1, 0, 0, 0, "Firmware upgrade PASSED......"},  // detected only: text stays
+      {1, 0, 0, 0, "Ready"},  // detected, no run under way or finished
       {1, 0, 1, 0, "Firmware upgrade FAILED......"},
   };
   for (const auto& c : cases) {

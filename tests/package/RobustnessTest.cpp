@@ -70,6 +70,10 @@ class Robustness : public ::testing::Test {
     // A refusal or failure is always told, once.
     if (r != DocFileResult::Ok) {
       EXPECT_EQ(f.boxes, 1);
+      // Nothing of a failed read reaches the document, not even the reading defaults.
+      EXPECT_EQ(d.m_strProductName, "");
+      EXPECT_EQ(d.m_strAtCommand1, "");
+      EXPECT_EQ(d.m_nFormatVersion, 0);
     }
     return r;
   }

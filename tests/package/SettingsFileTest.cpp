@@ -238,6 +238,7 @@ TEST_F(SettingsFile, UnknownTagsAreRefused) {
     test::ScriptedFrontEnd f(d, c);
     d.m_nBaudRateIndex = 5;
     d.m_strSelectedModem = "kept";
+    d.m_strAtCommand1 = "kept too";
     const auto cwd = std::filesystem::current_path();
     const std::string path = dir.Write("bad.zsp", Str(tag) + ZspBytes(7).substr(35));
     EXPECT_EQ(OpenDocumentFile(d, app, f, path), DocFileResult::Invalid);
@@ -247,8 +248,9 @@ TEST_F(SettingsFile, UnknownTagsAreRefused) {
     EXPECT_EQ(f.boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(d.m_bLoadFailed, 1);
     EXPECT_EQ(d.m_nFormatVersion, 0);
-    // The reading defaults were set; the rest keeps its values; no common ending.
-    EXPECT_EQ(d.m_strAtCommand1, "ati7");
+    // The record keeps the values it had, defaults included; no common ending.
+    EXPECT_EQ(d.m_strAtCommand1, "kept too");
+    EXPECT_EQ(d.m_strProductName, "");
     EXPECT_EQ(d.m_nBaudRateIndex, 5);
     EXPECT_EQ(d.m_strSelectedModem, "kept");
     EXPECT_EQ(d.m_bSettingsLoaded, 0);
@@ -328,10 +330,12 @@ TEST_F(SettingsFile, UnicodeStringsInAFileAreRead) {
 TEST_F(SettingsFile, AFileEndingInsideAFieldEndsTheRead) {
   ZspValues v = DistinctValues();
   const std::string full = ZspBytes(7, v);
-  // Cut inside m_strFirmwareFile: what came before is read, nothing after, no common ending.
+  // Cut inside m_strFirmwareFile: nothing of what was read reaches the document (the next
+  // save would write it over the open settings file), no common ending.
+  doc.m_strLoadModuleFile = "open before";
   const size_t cut = full.find("value of m_strFirmwareFile") + 4;
   ASSERT_EQ(OpenBytes(full.substr(0, cut)), DocFileResult::Failed);
-  EXPECT_EQ(doc.m_strLoadModuleFile, "value of m_strLoadModuleFile");
+  EXPECT_EQ(doc.m_strLoadModuleFile, "open before");
   EXPECT_EQ(doc.m_strFirmwareFile, "");
   EXPECT_EQ(doc.m_bSettingsLoaded, 0);
   EXPECT_EQ(doc.m_bDetectRequested, 0);

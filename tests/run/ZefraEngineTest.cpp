@@ -2,6 +2,7 @@
 // telephony line for the link, and a whole single-rack-modem run through the real protocols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,71 @@ TEST_F(ZefraEngineTest, EachDetectionTellsThePortProblemsOnce) {
   doc.m_bModemsDetected = 0;
   engine.DetectModemsOnPorts({2, 1});
   EXPECT_EQ(ui.logLines, Strings{"/dev/ttyS1: Permission denied; remedy"});
+}
+
+// A Veloma modem that takes the image and then falls silent, through the real run and
+// protocols. The image is written to a file of its own.
+struct SilentModemTest : ZefraEngineTest {
+  std::filesystem::path image =
+      std::filesystem::temp_directory_path() / "zefra-engine-test-silent.s37";
+  SilentModemTest() {
+    std::ofstream(image, std::ios::binary)
+        << "S00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\nS9030000FC\r\n";
+    doc.m_strFirmwareFile = image.string();
+    doc.m_strUserAtCommand.clear();
+    FakeSerialPort& modem = Modem("COM1");
+    modem.AnswerOn("AT&f\r\n", "OK\r\n");
+    modem.AnswerOn("AT!FLASH\r\n", "Ready\r\n");
+    engine.DetectModemsOnPorts({1});
+    doc.m_bUpgradeInProgress = 1;
+    ui.chooseModemIndex = 0;
+  }
+  ~SilentModemTest() override { std::filesystem::remove(image); }
+  std::vector<std::string> FailureBoxes() const {
+    Strings found;
+    for (const auto& b : ui.boxes)
+      if (b.text.rfind("Failed firmware upgrade", 0) == 0) found.push_back(b.text);
+    return found;
+  }
+};
+
+// While the run waits for the modem's word, the progress window says for what and how long.
+TEST_F(SilentModemTest, TheProgressWindowCountsDownEachLongWait) {
+  engine.Run().OnRunUpgrade();
+  const Strings& w = ui.progressWaitTexts;
+  auto shown = [&](const std::string& t) { return std::find(w.begin(), w.end(), t) != w.end(); };
+  EXPECT_TRUE(shown("Waiting for the modem to start erasing, 8 s"));
+  EXPECT_TRUE(shown("Waiting for the modem to start programming, 8 s"));
+  EXPECT_TRUE(shown("Waiting for the modem to finish programming, 60 s"));
+  EXPECT_TRUE(shown("Waiting for the modem to finish programming, 42 s"));
+  EXPECT_TRUE(shown("Waiting for the modem to finish programming, 1 s"));
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w.back(), "");  // cleared when the wait ends
+  // Every second once: the text changes with the seconds, not with each turn.
+  EXPECT_EQ(std::count_if(w.begin(), w.end(),
+                          [](const std::string& t) { return t.find("finish programming") !=
+                                                            std::string::npos; }),
+            60);
+  EXPECT_EQ(doc.m_strOutcome, "Firmware upgrade failed");
+  EXPECT_EQ(FailureBoxes().size(), 1u);
+}
+
+// The person's own abort ends the run as aborted, not as a modem failure.
+TEST_F(SilentModemTest, AnAbortDuringTheWaitIsNoModemFailure) {
+  bool asked = false;
+  ui.onPump = [&] {
+    if (!asked && !ui.progressWaitTexts.empty() &&
+        ui.progressWaitTexts.back().find("finish programming") != std::string::npos) {
+      asked = true;
+      EXPECT_TRUE(engine.Run().ConfirmAbortRequest());
+    }
+  };
+  engine.Run().OnRunUpgrade();
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(FailureBoxes().empty());
+  EXPECT_FALSE(ui.Logged("Modem failed firmware upgrade!"));
+  EXPECT_EQ(ui.boxes.back().text, "Program Aborted");
+  EXPECT_EQ(doc.m_strOutcome, "Program Aborted");
 }
 
 }  // namespace

@@ -66,11 +66,16 @@ class FrontEnd {
   virtual void ProgressSetRange(int lower, int upper) = 0;
   virtual void ProgressSetPosition(int pos) = 0;
   virtual void ProgressSetPercentText(const std::string& text) = 0;
+  // What a long wait waits for and the time left; a front end without room for it ignores it.
+  virtual void ProgressSetWaitText(const std::string& text) { (void)text; }
   virtual void ProgressDestroy() = 0;
 
   // The "Getting System Configuration..." notice shown while ports are probed.
   virtual bool ProbingNoticeCreate() = 0;
   virtual void ProbingNoticeDestroy() = 0;
+  // The person asked, in the notice or by closing the program, that probing stop: the probe
+  // ends after the port it is on. Stays true after the notice is gone, until the next one.
+  virtual bool ProbingCancelled() { return false; }
 
   // The modem choice of the upgrade run: a list of labels, one preselected. Returns false on
   // Cancel; otherwise stores the chosen label and its index.

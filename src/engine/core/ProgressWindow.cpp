@@ -43,6 +43,10 @@ void CUpgradeProgressDlg::SetStatusText(const std::string& text) {
   if (m_bCreated) m_ui.ProgressSetStatus(text);
 }
 
+void CUpgradeProgressDlg::SetWaitText(const std::string& text) {
+  if (m_bCreated) m_ui.ProgressSetWaitText(text);
+}
+
 void CUpgradeProgressDlg::SetBarRange(int nLower, int nUpper) {
   if (!m_bCreated) return;
   m_nLower = nLower;

@@ -33,6 +33,8 @@ class CUpgradeProgressDlg {
 
   // While the window does not exist these do nothing and return 0.
   void SetStatusText(const std::string& text);
+  // A line of its own below the bar: what a long wait waits for; empty clears it.
+  void SetWaitText(const std::string& text);
   void SetBarRange(int nLower, int nUpper);
   int SetBarStep(int nStep);          // returns the previous step
   int SetBarPosition(int nPos);       // pumps, moves, shows percent; returns previous position

@@ -18,6 +18,11 @@ struct RunState {
   int m_bModemChosen = 0;
   int m_bUpgradeDone = 0;
   int m_bUpgradePassed = 0;
+  // The last run ended as "Program Aborted" (modem choice cancelled, port set-up failed, or
+  // the person's own abort), not through the modem's success or failure.
+  int m_bUpgradeAborted = 0;
+  // The person confirmed the abort question during this run.
+  int m_bUserAborted = 0;
   std::string m_strOutcome;
   std::string m_strSelectCaption;
   std::string m_strSelectPrompt;

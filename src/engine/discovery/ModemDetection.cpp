@@ -41,7 +41,9 @@ void DetectModems(CZefraDoc& doc, FrontEnd& ui, LineDiscovery& lines,
   if (probe) {
     doc.m_bModemsDetected = 1;
     if (!probeModemPorts || probeModemPorts() == 0) {
-      StandardMessage(ui, "No modems found on system, Check power and cables");
+      // A probe the person stopped found nothing because it was stopped.
+      if (!ui.ProbingCancelled())
+        StandardMessage(ui, "No modems found on system, Check power and cables");
       doc.m_bModemsDetected = 0;
     }
   }

@@ -48,7 +48,7 @@ bool PortProber::Probe(const std::vector<int>& portNumbers, bool named) {
   bool found = false;
   const LineConfig probe = ProbeLineConfig();
   for (int n : portNumbers) {
-    if (k >= kMaxPorts) break;
+    if (k >= kMaxPorts || ctx_.ui.ProbingCancelled()) break;
     const std::string name = "COM" + std::to_string(n);
     OpenResult opened = ctx_.ports.Open(name);
     if (!opened.port) {

@@ -10,13 +10,14 @@ const char* const kStatusPassed = "Firmware upgrade PASSED......";
 const char* const kStatusFailed = "Firmware upgrade FAILED......";
 
 std::string ChooseStatusText(const RunState& run) {
-  // Later rules win: a finished run outranks one still marked in progress.
-  std::string text;
-  if (!run.m_bModemsDetected && !run.m_bUpgradeDone && !run.m_bUpgradeInProgress)
-    text = kStatusReady;
-  if (run.m_bUpgradeInProgress) text = kStatusInProgress;
-  if (run.m_bUpgradeDone) text = run.m_bUpgradePassed ? kStatusPassed : kStatusFailed;
-  return text;
+  // A finished run outranks one still marked in progress: its outcome box is up.
+  if (run.m_bUpgradeDone && !run.m_bUpgradeAborted)
+    return run.m_bUpgradePassed ? kStatusPassed : kStatusFailed;
+  // The person's abort keeps its own text while the run unwinds and the window closes.
+  if (run.m_bUserAborted) return std::string();
+  if (run.m_bUpgradeInProgress && !run.m_bUpgradeDone) return kStatusInProgress;
+  // Nothing runs, and an aborted or declined run programmed nothing.
+  return kStatusReady;
 }
 
 bool IsTroubleLine(const std::string& line) {

@@ -10,8 +10,9 @@ extern const char* const kStatusInProgress;   // "Firmware upgrade in progress..
 extern const char* const kStatusPassed;       // "Firmware upgrade PASSED......"
 extern const char* const kStatusFailed;       // "Firmware upgrade FAILED......"
 
-// The text the status line shows for the run state; empty when it keeps its previous text
-// (modems detected, no run in progress or finished).
+// The text the status line shows for the run state: the outcome of a finished run, the run in
+// progress, else "Ready". Empty while a run the person aborted unwinds: the status line keeps
+// the abort text.
 std::string ChooseStatusText(const RunState& run);
 
 // Lines that report trouble are shown in red.

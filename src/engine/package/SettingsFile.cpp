@@ -114,17 +114,22 @@ SerializeResult Store(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
   return SerializeResult::Done;
 }
 
+// The record and the package bookkeeping are read into copies and taken only when the whole
+// read succeeded: a damaged or foreign file leaves the open document exactly as it was.
 SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive& ar) {
   const bool package = app.m_bUpgradeExe != 0;
   if (package) {
+    // The program file is the only package there is: until it reads whole, there is none.
     ui.SetWaitCursor(true);
-    PackageInfo& info = doc;
-    info.m_nPackageTotal = info.m_nExeSize = info.m_nSettingsSize = 0;
-    info.m_nLoadModuleSize = info.m_nFirmwareSize = 0;
-    info.m_bPackageValid = 0;
-    info.m_bLoadModuleBlock = 0;
-    doc.m_strSettingsPath = ar.GetFilePath();
-    switch (FindPackageStart(ar, doc)) {
+    PackageInfo& none = doc;
+    none.m_nPackageTotal = none.m_nExeSize = none.m_nSettingsSize = 0;
+    none.m_nLoadModuleSize = none.m_nFirmwareSize = 0;
+    none.m_bPackageValid = 0;
+    none.m_bLoadModuleBlock = 0;
+  }
+  PackageInfo info = doc;
+  if (package) {
+    switch (FindPackageStart(ar, info)) {
       case PackageStatus::Ok:
         break;
       case PackageStatus::ArchiveFailed:
@@ -138,17 +143,18 @@ SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive&
     }
   }
 
-  doc.m_nFormatVersion = 0;
-  ApplyReadDefaults(doc);
-  if (!ReadVersionTag(ar, doc.m_nFormatVersion)) return ArchiveEnded(ui);
-  if (doc.m_nFormatVersion == 0) {
+  SettingsRecord record = doc;
+  info.m_nFormatVersion = 0;
+  ApplyReadDefaults(record);
+  if (!ReadVersionTag(ar, info.m_nFormatVersion)) return ArchiveEnded(ui);
+  if (info.m_nFormatVersion == 0) {
     Refuse(doc, ui, kMsgInvalidZsp);
     return SerializeResult::Invalid;
   }
-  if (!ReadRecordFields(ar, doc, doc.m_nFormatVersion)) return ArchiveEnded(ui);
+  if (!ReadRecordFields(ar, record, info.m_nFormatVersion)) return ArchiveEnded(ui);
 
   if (package) {
-    switch (ReadPackageBlocks(ar, doc)) {
+    switch (ReadPackageBlocks(ar, info)) {
       case PackageStatus::Ok:
         break;
       case PackageStatus::ArchiveFailed:
@@ -157,8 +163,11 @@ SerializeResult Load(CZefraDoc& doc, const AppState& app, FrontEnd& ui, Archive&
         Refuse(doc, ui, kMsgCorruptBadExe);
         return SerializeResult::Invalid;
     }
+    doc.m_strSettingsPath = ar.GetFilePath();
   }
 
+  static_cast<SettingsRecord&>(doc) = std::move(record);
+  static_cast<PackageInfo&>(doc) = std::move(info);
   doc.m_bUpgradeDone = 0;
   doc.m_bFilesSelected =
       (doc.m_strLoadModuleFile != "NOFILE" && doc.m_strFirmwareFile != "NOFILE") ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "package/ZefraDoc.h"
 #include "protocols/ImageFile.h"
 #include "protocols/Protocols.h"
+#include "protocols/WaitCountdown.h"
 #include "serial/ModemResponse.h"
 #include "serial/SerialLink.h"
 
@@ -73,6 +74,8 @@ bool DownloadSession::Send(const std::string& bytes) { return link_.WriteToModem
 int DownloadSession::Await(std::initializer_list<const char*> answers, double timeoutMs) {
   std::vector<ModemResponse> expected;
   for (const char* a : answers) expected.emplace_back(a);
+  // The answer the dialogue goes on with is the first; the others end it early.
+  WaitCountdown countdown(link_, progress_, WaitCountdown::Describe(*answers.begin()), timeoutMs);
   return link_.WaitForResponse(expected, timeoutMs);
 }
 
@@ -82,7 +85,10 @@ int DownloadSession::AskAndAwait(const std::string& command, const char* answer,
   return SendAndAwait(command, answer, timeoutMs);
 }
 
-void DownloadSession::Pause(uint32_t ms) { link_.DelayWithMessages(ms); }
+void DownloadSession::Pause(uint32_t ms, const char* what) {
+  WaitCountdown countdown(link_, progress_, what, ms);
+  link_.DelayWithMessages(ms);
+}
 
 void DownloadSession::ReportFailure() { protocols_.ReportUpgradeFailure(); }
 
@@ -143,7 +149,7 @@ int DownloadSession::SendUserAtCommand(const UserCommandStep& step) {
   const std::string& cmd = doc_.m_strUserAtCommand;
   if (step.waitingLine) Log(step.waitingLine);
   if (!Aborted() && step.beforePause) step.beforePause();
-  Pause(step.pauseMs);
+  Pause(step.pauseMs, "the modem to reset");
   if (Aborted()) {
     ReportFailure();
     return 1;

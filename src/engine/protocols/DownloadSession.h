@@ -54,7 +54,8 @@ class DownloadSession {
   // The same for a command that follows a pause: what the modem said before it (a stray
   // "OK") is thrown away first, so that only an answer to this command counts.
   int AskAndAwait(const std::string& command, const char* answer, double timeoutMs);
-  void Pause(uint32_t ms);
+  // Long waits and pauses say in the progress window what they wait for (WaitCountdown).
+  void Pause(uint32_t ms, const char* what = "the modem");
   void ReportFailure();
   // The run was asked to abort: nothing more is said to the modem, no retry or fallback is
   // tried, and the download ends at its next step.

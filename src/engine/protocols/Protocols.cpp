@@ -20,6 +20,11 @@ Protocols::~Protocols() = default;
 void Protocols::ReportUpgradeFailure() {
   if (m_bFailureReported) return;
   const CZefraDoc& doc = ctx_.doc;
+  // The person stopped the run: the modem did not fail, and the run ends as aborted.
+  if (doc.m_bUserAborted) {
+    m_bFailureReported = 1;
+    return;
+  }
   ctx_.ui.AppendLogLine("Modem failed firmware upgrade!");
   const std::string contact =
       "Contact " + doc.m_strBrandName + " customer support at " + doc.m_strSupportPhone;

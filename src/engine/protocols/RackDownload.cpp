@@ -11,6 +11,7 @@
 #include "protocols/LineTransfer.h"
 #include "protocols/Protocols.h"
 #include "protocols/RackLink.h"
+#include "protocols/WaitCountdown.h"
 #include "serial/SerialLink.h"
 
 namespace zefra {
@@ -37,6 +38,7 @@ class RackDownload : public DownloadSession, private TransferHooks {
   }
   int AwaitAll(const char* answer, double timeoutMs) {
     ModemResponse expected(answer);
+    WaitCountdown countdown(link_, progress_, WaitCountdown::Describe(answer), timeoutMs);
     return rack_.WaitForRackResponse(1, &expected, timeoutMs);
   }
   int SendAllAndAwait(const std::string& command, const char* answer, double timeoutMs) {

@@ -43,6 +43,8 @@ void UpgradeRun::OnRunUpgrade() {
   link_.m_bQuietReopen = 0;
   doc.m_bUpgradePassed = 0;
   doc.m_bUpgradeDone = 0;
+  doc.m_bUpgradeAborted = 0;
+  doc.m_bUserAborted = 0;
   doc.m_bAbortRequested = 0;
   doc.m_hLine = 0;
   doc.m_hCall = 0;
@@ -100,6 +102,7 @@ void UpgradeRun::OnRunUpgrade() {
   }
 
   if (doc.m_bAbortRequested) {
+    doc.m_bUpgradeAborted = 1;
     doc.m_strOutcome = "Program Aborted";
   } else if (result != 0) {
     doc.m_strOutcome = "Firmware upgrade failed";
@@ -114,9 +117,20 @@ void UpgradeRun::OnRunUpgrade() {
   ReleasePortAndLine();
 
   if (doc.m_bAbortRequested) ui.AppendLogLine(kAbortedLine);
-  StandardMessage(ui, doc.m_strOutcome);
+  // The status line shows the outcome while its box is up.
+  ui.UpdateStatusLine();
+  ShowOutcome();
 
   EndRun();
+}
+
+void UpgradeRun::ShowOutcome() {
+  // The box says what happened by its icon too; an abort is neither success nor failure.
+  const CZefraDoc& doc = ctx_.doc;
+  const MsgIcon icon = doc.m_bUpgradeAborted  ? MsgIcon::Exclamation
+                       : doc.m_bUpgradePassed ? MsgIcon::Information
+                                              : MsgIcon::Stop;
+  ctx_.ui.MessageBox(doc.m_strOutcome, "Zefra", MsgButtons::Ok, icon);
 }
 
 void UpgradeRun::BuildSelectPrompt() {
@@ -274,6 +288,7 @@ void UpgradeRun::EndRun() {
   doc.m_bUpgradeInProgress = 0;
   doc.m_bAbortRequested = 0;
   ctx_.ui.SetWaitCursor(false);
+  ctx_.ui.UpdateStatusLine();
   if ((m_bExitRequested || ctx_.app.m_bAutoExit) && hooks_.OnClose) hooks_.OnClose();
 }
 
@@ -302,6 +317,7 @@ void UpgradeRun::AbortByUser() {
   ctx_.ui.ShowStatusText("ABORT: User aborted firware upgrade before completion.");
   ctx_.ui.AppendLogLine("Processing user abort request, please wait...");
   doc.m_bUpgradeInProgress = 0;
+  doc.m_bUserAborted = 1;
   m_bExitRequested = 1;
   doc.m_bAbortRequested = 1;
 }

@@ -73,6 +73,7 @@ class UpgradeRun {
 
  private:
   void BuildSelectPrompt();
+  void ShowOutcome();
   int ChooseModem();
   int RunDownload();
   bool SetUpAborted() const;

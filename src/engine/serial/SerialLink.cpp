@@ -120,11 +120,18 @@ void SerialLink::DelayWithMessages(uint32_t dwMs) {
     const uint32_t now = ctx_.clock.GetTickCount();
     ctx_.ui.PumpWaitingMessages();
     if (now > deadline || doc.m_bAbortRequested) return;
-    ctx_.ui.WaitForEvents(-1, TimeLeft(now, deadline));
+    ctx_.ui.WaitForEvents(-1, ObservedTurn(now, deadline));
   }
 }
 
 void SerialLink::PumpWaitingMessages() { ctx_.ui.PumpWaitingMessages(); }
+
+uint32_t SerialLink::ObservedTurn(uint32_t now, uint32_t deadline) {
+  const uint32_t left = TimeLeft(now, deadline);
+  if (!waitObserver_) return left;
+  waitObserver_(deadline - now);
+  return std::min<uint32_t>(left, 1000);
+}
 
 int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs) {
   return WaitForResponse(nCount, pResponses, dTimeoutMs, nullptr);
@@ -156,7 +163,7 @@ int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, doub
       ctx_.ui.PumpWaitingMessages();
       port->ClearCommError();
       if (now > deadline || port->IsLost() || doc.m_bAbortRequested) break;
-      ctx_.ui.WaitForEvents(port->WaitDescriptor(), TimeLeft(now, deadline));
+      ctx_.ui.WaitForEvents(port->WaitDescriptor(), ObservedTurn(now, deadline));
     }
   }
   GetPortErrors();

@@ -69,6 +69,11 @@ class SerialLink {
   // Dispatches every pending event of the front end.
   void PumpWaitingMessages();
 
+  // Told the milliseconds left on every idle turn of a wait or pause while set; a turn then
+  // sleeps at most a second, so that what is shown of the time left stays current.
+  using WaitObserver = std::function<void(uint32_t msLeft)>;
+  void SetWaitObserver(WaitObserver observer) { waitObserver_ = std::move(observer); }
+
   // Waits up to dTimeoutMs (fraction dropped) for any of the answers to arrive complete
   // anywhere in the byte stream, reading one byte at a time; echo and other text before an
   // answer are passed over. Returns the index of the first answer completed, or -1 (time-out,
@@ -119,10 +124,13 @@ class SerialLink {
   // false when no port is left.
   template <typename Op>
   bool ApplyToPorts(bool rack, PortHandle& single, Op op);
+  // The sleep of an idle wait turn: the time left, or at most a second while observed.
+  uint32_t ObservedTurn(uint32_t now, uint32_t deadline);
 
   EngineContext& ctx_;
   LineComPortOpener* opener_;
   PortNotices notices_;
+  WaitObserver waitObserver_;
 };
 
 }  // namespace zefra

@@ -106,6 +106,9 @@ const std::vector<Accelerator>& AcceleratorTable() {
       {"Ctrl+V", ID_EDIT_PASTE},    {"Shift+Ins", ID_EDIT_PASTE},
       {"F6", ID_NEXT_PANE},         {"Shift+F6", ID_PREV_PANE},
       {"Shift+F1", ID_CONTEXT_HELP}, {"F1", ID_HELP},
+      // The keys the File menu shows beside its commands.
+      {"Ctrl+U", ID_SELECT_UPGRADE_FILES}, {"Ctrl+R", ID_SAVE_UPGRADE_RESULTS},
+      {"Ctrl+E", ID_BUILD_EXECUTABLE},     {"Ctrl+D", ID_DETECT_MODEMS},
   };
   return table;
 }

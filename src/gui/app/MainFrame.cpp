@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
@@ -31,6 +33,9 @@
 #include "ui/DeferredThemeIcon.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NameText.h"
+#include "ui/ScreenFit.h"
+#include "ui/SystemConfigDlg.h"
 
 namespace zefra::gui {
 
@@ -49,7 +54,9 @@ const IconSource kIcons[] = {
     {ID_FILE_OPEN, "document-open", QStyle::SP_DialogOpenButton},
     {ID_FILE_SAVE, "document-save", QStyle::SP_DialogSaveButton},
     {ID_SELECT_UPGRADE_FILES, "folder-open", QStyle::SP_DirOpenIcon},
-    {ID_SAVE_UPGRADE_RESULTS, "document-save-as", QStyle::SP_DriveFDIcon},
+    // The results leave as a text file: not the floppy of Save, which themes draw alike for
+    // Save and Save As.
+    {ID_SAVE_UPGRADE_RESULTS, "document-export", QStyle::SP_FileDialogContentsView},
     {ID_CONFIGURE_AUTO, "preferences-system", QStyle::SP_ComputerIcon},
     {ID_CONFIGURE_MANUAL, "document-properties", QStyle::SP_FileDialogDetailedView},
     {ID_INITIATE_UPGRADE, "media-playback-start", QStyle::SP_MediaPlay},
@@ -136,6 +143,8 @@ int CMainFrame::OnCreate() {
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     resize(screen->availableSize() * 2 / 3);
+  // Opened whole on the screen, frame included, wherever the window manager would put it.
+  FitOnScreen(this);
 
   // The idle refresh: when the main event loop is about to wait, outside every nested wait and
   // modal loop.
@@ -384,6 +393,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // on. During an upgrade the request is the run's abort question instead.
   if (!isEnabled() && !m_doc.m_bUpgradeInProgress) {
     m_bCloseDeferred = true;
+    // Said at once, and the probe stops after the port it is on.
+    if (CSystemConfigDlg* probing = m_ui.ProbingNotice()) probing->CloseRequested();
     event->ignore();
     return;
   }
@@ -421,15 +432,22 @@ void CMainFrame::OfferSaveBeforeOpen() {
 }
 
 void CMainFrame::NewDocument() {
-  m_strPathName.clear();
+  m_strPathBytes.clear();
   UpdateTitle();
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
+  return OpenDocumentFile(QFile::encodeName(path).toStdString());
+}
+
+bool CMainFrame::OpenDocumentFile(const std::string& local) {
   // The reader tells the person about every failure itself.
-  switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, ToLocal(path))) {
+  switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, local)) {
     case DocFileResult::Ok:
-      SetPathName(path, true);
+      // The recent files are the builder's settings files: an upgrade executable, which the
+      // builder cannot open, never joins them.
+      if (!m_app.m_bUpgradeExe) m_doc.m_strSettingsPath = local;
+      SetPathName(local, !m_app.m_bUpgradeExe);
       return true;
     case DocFileResult::Invalid:
     case DocFileResult::Refused:
@@ -443,16 +461,29 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
 }
 
 void CMainFrame::SetPathName(const QString& path, bool addToRecent) {
-  m_strPathName = QFileInfo(path).absoluteFilePath();
+  SetPathName(QFile::encodeName(path).toStdString(), addToRecent);
+}
+
+void CMainFrame::SetPathName(const std::string& path, bool addToRecent) {
+  // Made absolute without folding "..": the system resolves it, links included.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  m_strPathBytes = ec ? path : absolute.string();
   if (addToRecent) {
-    m_recent.Add(m_strPathName);
+    m_recent.Add(PathName());
     RebuildRecentFileMenu();
   }
   UpdateTitle();
 }
 
+QString CMainFrame::PathName() const { return FromNameBytes(m_strPathBytes); }
+
+std::string CMainFrame::TitleBytes() const {
+  return std::filesystem::path(m_strPathBytes).filename().string();
+}
+
 QString CMainFrame::DocumentTitle() const {
-  return m_strPathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_strPathName).fileName();
+  return m_strPathBytes.empty() ? QStringLiteral("Untitled") : FromNameBytes(TitleBytes());
 }
 
 void CMainFrame::UpdateTitle() {

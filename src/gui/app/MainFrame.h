@@ -79,11 +79,18 @@ class CMainFrame : public QMainWindow {
   // The framework's document operations. OpenDocumentFile reads a settings file (in upgrade
   // mode the package of the program file); false when the file could not be opened or read
   // at all. Only a document read whole takes the file's name and joins the recent files.
+  // Paths are the file system's bytes; a QString path is taken as the system would encode it.
   void NewDocument();
+  bool OpenDocumentFile(const std::string& path);
   bool OpenDocumentFile(const QString& path);
+  void SetPathName(const std::string& path, bool addToRecent);
   void SetPathName(const QString& path, bool addToRecent);
-  QString PathName() const { return m_strPathName; }
+  // As shown: decoded from the bytes.
+  QString PathName() const;
   QString DocumentTitle() const;
+  // The document's full path and its file name as the file system has them.
+  const std::string& PathBytes() const { return m_strPathBytes; }
+  std::string TitleBytes() const;
   // Files dropped on the window.
   void OnDropFiles(const QStringList& paths);
   int PumpWaitingMessages();
@@ -139,7 +146,7 @@ class CMainFrame : public QMainWindow {
   std::vector<QAction*> m_recentActions;
   CommandHandler m_onRunUpgrade;
   CloseHandler m_onClose;
-  QString m_strPathName;
+  std::string m_strPathBytes;
   bool m_bInIdle = false;
   bool m_bIdleScheduled = false;
   bool m_bActivity = true;

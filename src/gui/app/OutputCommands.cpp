@@ -17,7 +17,7 @@ namespace zefra::gui {
 namespace {
 // The document's path as the file system names it.
 std::string DocumentPath(const CMainFrame& frame) {
-  return QFile::encodeName(frame.PathName()).toStdString();
+  return frame.PathBytes();
 }
 }  // namespace
 
@@ -31,7 +31,9 @@ COutputCommands::~COutputCommands() { delete m_pPrinter; }
 void COutputCommands::OnSaveResults() {
   CZefraDoc& doc = m_frame.GetActiveDocument();
   // The name proposed is the document's title without its extension, plus ".txt".
-  doc.m_szExeBaseName = FileTitleOf(QFile::encodeName(m_frame.DocumentTitle()).toStdString());
+  doc.m_szExeBaseName = FileTitleOf(m_frame.PathBytes().empty()
+                                        ? m_frame.DocumentTitle().toStdString()
+                                        : m_frame.TitleBytes());
   // The running program and, in upgrade mode, the file it reads its package from.
   std::vector<std::string> programFiles = {RealProgramPath(nullptr)};
   if (m_frame.App().m_bUpgradeExe) programFiles.push_back(m_frame.App().m_strProgramFile);

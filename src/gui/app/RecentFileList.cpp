@@ -27,6 +27,11 @@ void CRecentFileList::WriteList(QSettings& profile) const {
   profile.endGroup();
 }
 
+void CRecentFileList::Detach() {
+  m_pProfile = nullptr;
+  m_entries.clear();
+}
+
 void CRecentFileList::Add(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
   m_entries.removeAll(full);

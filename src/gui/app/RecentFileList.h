@@ -14,6 +14,8 @@ class CRecentFileList {
   // Reads the list from the profile, which then keeps every change.
   void ReadList(QSettings& profile);
   void WriteList(QSettings& profile) const;
+  // An empty list that keeps nothing in the profile.
+  void Detach();
   void Add(const QString& path);
   void Remove(int index);
   const QStringList& Entries() const { return m_entries; }

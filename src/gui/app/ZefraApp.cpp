@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QPixmap>
+#include <filesystem>
 
 #include "app/MainFrame.h"
 #include "run/StartupDecision.h"
@@ -12,7 +13,7 @@ static void InitProgramResources() { Q_INIT_RESOURCE(zefra); }
 
 namespace zefra::gui {
 
-CZefraApp::CZefraApp(int& argc, char** argv) : QApplication(argc, argv) {
+CZefraApp::CZefraApp(int& argc, char** argv) : QApplication(argc, argv), m_argv(argv, argv + argc) {
   setOrganizationName(QStringLiteral("Korvo"));
   setApplicationName(QStringLiteral("Zefra"));
   // The desktop entry the window belongs to, and the program's icon for every window and
@@ -41,12 +42,14 @@ CZefraApp::~CZefraApp() { m_pMainFrame.reset(); }
 CZefraApp* CZefraApp::Instance() { return qobject_cast<CZefraApp*>(QCoreApplication::instance()); }
 
 CZefraApp::StartupInputs CZefraApp::InputsOfProcess() {
+  // The arguments as the system gave them: a file name need not be valid in any encoding,
+  // and the name given is the name opened.
   StartupInputs in;
-  const QStringList args = QCoreApplication::arguments();
-  const QByteArray argv0 = args.isEmpty() ? QByteArray() : args.first().toLocal8Bit();
-  in.programPath = RealProgramPath(argv0.isEmpty() ? nullptr : argv0.constData());
-  for (int i = 1; i < args.size(); ++i) in.args.push_back(args[i].toLocal8Bit().toStdString());
-  in.currentDir = QDir::currentPath().toLocal8Bit().toStdString();
+  const std::vector<std::string>& args = Instance() ? Instance()->m_argv : std::vector<std::string>();
+  in.programPath = RealProgramPath(args.empty() ? nullptr : args.front().c_str());
+  if (!args.empty()) in.args.assign(args.begin() + 1, args.end());
+  std::error_code ec;
+  in.currentDir = std::filesystem::current_path(ec).string();
   return in;
 }
 
@@ -56,12 +59,17 @@ bool CZefraApp::InitInstance(const StartupInputs& inputs) {
   m_pMainFrame.reset();
   // The per-user profile with the recently-used list.
   m_pProfile = std::make_unique<QSettings>(QStringLiteral("Korvo"), QStringLiteral("Zefra"));
-  m_recent.ReadList(*m_pProfile);
 
   // The role and the mode of operation. The document type is registered with the desktop by
   // the installed desktop entry and MIME type, not at run time.
   const StartupDecision decision =
       DecideStartup(inputs.programPath, inputs.args, inputs.currentDir);
+  // The list holds the builder's settings files; an upgrade executable opens none of them and
+  // leaves the list alone.
+  if (decision.app.m_bUpgradeExe)
+    m_recent.Detach();
+  else
+    m_recent.ReadList(*m_pProfile);
 
   m_pMainFrame = std::make_unique<CMainFrame>(decision.app, m_recent);
   if (m_pMainFrame->OnCreate() != 0) {
@@ -69,7 +77,7 @@ bool CZefraApp::InitInstance(const StartupInputs& inputs) {
     return true;
   }
   if (decision.action == StartupDocAction::Open) {
-    if (!m_pMainFrame->OpenDocumentFile(QString::fromLocal8Bit(decision.openPath.c_str()))) {
+    if (!m_pMainFrame->OpenDocumentFile(decision.openPath)) {
       // The failure has been reported; without a main window the program ends.
       m_pMainFrame.reset();
       return true;

@@ -44,6 +44,7 @@ class CZefraApp : public QApplication {
   static constexpr int kWindowIconSizes[] = {16, 32, 48, 64, 128};
 
  private:
+  std::vector<std::string> m_argv;  // left by the toolkit, as bytes
   std::unique_ptr<QSettings> m_pProfile;
   CRecentFileList m_recent{kRecentFiles};
   std::unique_ptr<CMainFrame> m_pMainFrame;

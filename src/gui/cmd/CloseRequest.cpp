@@ -18,6 +18,8 @@ bool CCloseRequest::OnClose() {
   doc.m_bSaveFailed = 0;
 
   if (doc.m_bUpgradeInProgress) {
+    // A stray Enter must not stop an upgrade half-way.
+    const CDefaultToNo safeAnswer;
     run.ConfirmAbortRequest();
     return false;
   }

@@ -132,19 +132,22 @@ void CDocumentCommands::OnFileOpen() {
       ChooseFile({false, "Open Zefra zsp File", "*.zsp", "*.zsp", "",
                   "Zefra Settings (*.zsp) | *.zsp | All Files (*.*) | *.* ||", false});
   if (!chosen) return;
-  doc.m_strSettingsPath = ToLocal(*chosen);
+  // The document takes the file's path only once the file has been read whole.
+  const std::string path = ToLocal(*chosen);
   const FileFailureMessage cannotOpen{"Could not open zsp file " + FileNameOf(*chosen),
                                       "File Open Error"};
-  if (OpenDocumentFile(doc, m_frame.App(), m_frame.UI(), doc.m_strSettingsPath, &cannotOpen) ==
+  if (OpenDocumentFile(doc, m_frame.App(), m_frame.UI(), path, &cannotOpen) ==
           DocFileResult::Ok &&
-      !doc.m_bLoadFailed)
+      !doc.m_bLoadFailed) {
+    doc.m_strSettingsPath = path;
     m_frame.SetPathName(*chosen, true);
+  }
 }
 
 void CDocumentCommands::OnFileSave() {
   CZefraDoc& doc = m_frame.GetActiveDocument();
   doc.m_bSaveFailed = 0;
-  doc.m_strSettingsPath = ToLocal(m_frame.PathName());
+  doc.m_strSettingsPath = m_frame.PathBytes();
   const FileFailureMessage cannotSave{"Could not save rsp file " + doc.m_strSettingsPath,
                                       "File Save Error"};
   if (SaveDocumentFile(doc, m_frame.App(), m_frame.UI(), doc.m_strSettingsPath, &cannotSave) !=
@@ -152,7 +155,7 @@ void CDocumentCommands::OnFileSave() {
     doc.m_bSaveFailed = 1;
     return;
   }
-  m_frame.SetPathName(FromLocal(doc.m_strSettingsPath), false);
+  m_frame.SetPathName(doc.m_strSettingsPath, false);
 }
 
 void CDocumentCommands::OnFileSaveAs() {

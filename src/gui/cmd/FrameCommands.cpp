@@ -28,6 +28,7 @@ CFrameCommands::~CFrameCommands() {
   m_frame.SetRunUpgradeHandler(nullptr);
   m_frame.SetCloseHandler(nullptr);
   m_frame.UI().SetModemChooser(nullptr);
+  m_frame.UI().SetProgressCloseHandler(nullptr);
 }
 
 void CFrameCommands::OnRunUpgrade() { m_frame.Engine().Run().OnRunUpgrade(); }
@@ -74,6 +75,12 @@ void CFrameCommands::Install() {
                      [&upgrade](CCmdUI& cmdUI) { upgrade.OnUpdateInitiateUpgrade(cmdUI); });
 
   f.SetRunUpgradeHandler([this] { OnRunUpgrade(); });
+  // Closing the progress window of an upgrade is the program's close request, which asks
+  // the abort question; an extraction cannot be stopped and goes on.
+  f.UI().SetProgressCloseHandler([&f] {
+    if (f.GetActiveDocument().m_bUpgradeInProgress)
+      QMetaObject::invokeMethod(&f, "close", Qt::QueuedConnection);
+  });
   f.SetCloseHandler([this] { return m_pClose->OnClose(); });
   f.UI().SetModemChooser([&f](const std::string& /*caption*/, const std::string& prompt,
                               const std::vector<std::string>& labels, std::string& chosen,

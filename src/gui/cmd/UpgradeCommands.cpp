@@ -21,7 +21,9 @@ void CUpgradeCommands::OnInitiateUpgrade() {
   doc.m_bUpgradeInProgress = 1;
 
   // The default name of the results file: the title without its extension.
-  doc.m_szExeBaseName = FileTitleOf(QFile::encodeName(m_frame.DocumentTitle()).toStdString());
+  doc.m_szExeBaseName = FileTitleOf(m_frame.PathBytes().empty()
+                                        ? m_frame.DocumentTitle().toStdString()
+                                        : m_frame.TitleBytes());
   if (m_frame.App().m_bUpgradeExe) doc.m_bSettingsChanged = 0;
   view.ClearLog();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "discovery/ModemSelection.h"
+#include "ui/NameText.h"
 
 namespace zefra::gui {
 QString FromBytes(const std::string& s) {
@@ -14,11 +15,7 @@ QString FromBytes(const std::string& s) {
 
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
 
-QString FromFileName(const std::string& name) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-  return utf8.hasError() ? FromBytes(name) : text;
-}
+QString FromFileName(const std::string& name) { return FromNameBytes(name); }
 
 void AddFileName(QComboBox* list, const std::string& name) {
   list->addItem(FromFileName(name),

@@ -11,7 +11,8 @@ CFirmwareFileDlg::CFirmwareFileDlg(QWidget* parent, CZefraDoc* doc, bool upgrade
     : CUpgradeFileDlgBase(parent, doc, upgradeMode, std::move(directory), false) {}
 
 void CFirmwareFileDlg::FillLists() {
-  FillList(m_pFirmwareList, QStringLiteral("*"), m_strFirmwareFile);
+  OfferAllFilesFor(m_strFirmwareFile);
+  FillList(m_pFirmwareList, FirmwarePattern(), m_strFirmwareFile);
 }
 
 void CFirmwareFileDlg::ReadLists() { m_strFirmwareFile = SelectedFileName(m_pFirmwareList); }

@@ -3,8 +3,8 @@
 
 namespace zefra::gui {
 
-// Firmware file and AT command of every family but Tessin: the list offers every ordinary
-// file of the directory, whatever its kind.
+// Firmware file and AT command of every family but Tessin: the list offers the S-record files
+// of the directory, or with "Show all files" every ordinary file, whatever its kind.
 class CFirmwareFileDlg : public CUpgradeFileDlgBase {
   Q_OBJECT
  public:

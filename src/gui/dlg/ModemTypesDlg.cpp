@@ -20,6 +20,10 @@ CModemTypesDlg::CModemTypesDlg(QWidget* parent, CZefraDoc& doc) : QDialog(parent
     const char* text;
     int family;
   };
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  // No family is chosen when the dialog opens, and OK must not make one up.
+  ok->setEnabled(false);
   for (const Row& row : {Row{"1004", "Tessin", kFamilyTessin}, Row{"1005", "Veloma", kFamilyVeloma},
                          Row{"1009", "PC Card Veloma", kFamilyPcCard},
                          Row{"1007", "Calvent Rack", kFamilyCalvent},
@@ -27,11 +31,13 @@ CModemTypesDlg::CModemTypesDlg(QWidget* parent, CZefraDoc& doc) : QDialog(parent
     auto* button = new QRadioButton(QString::fromLatin1(row.text), group);
     button->setObjectName(QString::fromLatin1(row.id));
     const int family = row.family;
-    connect(button, &QRadioButton::clicked, this, [&doc, family] { doc.m_nModemFamily = family; });
+    connect(button, &QRadioButton::clicked, this, [&doc, family, ok] {
+      doc.m_nModemFamily = family;
+      ok->setEnabled(true);
+    });
     groupLayout->addWidget(button);
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
+  ok->setObjectName(QStringLiteral("1"));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "dlg/DialogSupport.h"
 #include "package/ZefraDoc.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ScreenFit.h"
 
 namespace zefra::gui {
 namespace {
@@ -111,10 +114,28 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // The fields scroll when the screen is too small for all of them (a laptop screen at 150%
+  // holds about 500 pixels); OK and Cancel stay in sight below them.
+  auto* fields = new QWidget;
+  fields->setLayout(grid);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("OptionsFields"));
+  scroll->setWidget(fields);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* top = new QVBoxLayout(this);
-  top->addLayout(grid);
+  top->addWidget(scroll);
   top->addWidget(buttons);
-  resize(560, sizeHint().height());
+  const int scrollBar = scroll->verticalScrollBar()->sizeHint().width();
+  resize(std::max(560, fields->sizeHint().width() + scrollBar + 2 * top->contentsMargins().left()),
+         fields->sizeHint().height() + buttons->sizeHint().height() + top->spacing() +
+             top->contentsMargins().top() + top->contentsMargins().bottom());
+}
+
+void COptionsDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitOnScreen(this);
 }
 
 QLineEdit* COptionsDlg::AddLine(const char* id, std::string* member, int limit) {

@@ -46,6 +46,10 @@ class COptionsDlg : public QDialog {
   // characters." and keeps the dialog open with that field selected.
   void accept() override;
 
+ protected:
+  // Sized to its fields, but never beyond the screen: they scroll instead.
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct SingleLine {
     std::string* member;

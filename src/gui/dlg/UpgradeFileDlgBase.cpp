@@ -2,7 +2,9 @@
 
 #include <fnmatch.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
@@ -60,6 +62,17 @@ CUpgradeFileDlgBase::CUpgradeFileDlgBase(QWidget* parent, CZefraDoc* doc, bool u
   };
   if (withLoader) m_pLoaderList = addList("Zefra &Load Module:", "1009");
   m_pFirmwareList = addList("&Firmware Upgrade File:", "1010");
+  // The firmware alone may be named anything; S-record files are offered first, so that
+  // the settings file or an executable is not picked by mistake.
+  if (!withLoader && !upgradeMode) {
+    m_pAllFiles = new QCheckBox(QStringLiteral("Show all &files"), this);
+    m_pAllFiles->setObjectName(QStringLiteral("AllFiles"));
+    layout->addWidget(m_pAllFiles, row++, 0);
+    connect(m_pAllFiles, &QCheckBox::toggled, this, [this] {
+      const std::string chosen = SelectedFileName(m_pFirmwareList);
+      FillList(m_pFirmwareList, FirmwarePattern(), chosen.empty() ? m_strFirmwareFile : chosen);
+    });
+  }
   layout->addWidget(new QLabel(QStringLiteral("Enter AT command to send after firmware upgrade"),
                                this),
                     row++, 0);
@@ -100,6 +113,19 @@ void CUpgradeFileDlgBase::FillList(QComboBox* list, const QString& pattern,
       AddFileName(list, name);
   }
   SelectByPrefix(list, copy);
+}
+
+QString CUpgradeFileDlgBase::FirmwarePattern() const {
+  return m_pAllFiles && m_pAllFiles->isChecked() ? QStringLiteral("*") : QStringLiteral("*.s37");
+}
+
+void CUpgradeFileDlgBase::OfferAllFilesFor(const std::string& name) {
+  // A stored name that is no S-record name is offered as it is.
+  if (m_pAllFiles && !name.empty() && name != "NOFILE" &&
+      fnmatch("*.s37", name.c_str(), FNM_CASEFOLD) != 0) {
+    const QSignalBlocker quiet(m_pAllFiles);
+    m_pAllFiles->setChecked(true);
+  }
 }
 
 int CUpgradeFileDlgBase::exec() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -43,8 +44,15 @@ class CUpgradeFileDlgBase : public QDialog {
   virtual void FillLists() = 0;
   virtual void ReadLists() = 0;
 
+  // The firmware list's pattern: S-record names, or every file when "Show all files" (the
+  // firmware-only dialog of builder mode) is checked.
+  QString FirmwarePattern() const;
+  // Checks "Show all files" when the stored name is no S-record name.
+  void OfferAllFilesFor(const std::string& name);
+
   QComboBox* m_pLoaderList = nullptr;    // 1009, only with the loader module
   QComboBox* m_pFirmwareList = nullptr;  // 1010
+  QCheckBox* m_pAllFiles = nullptr;      // the firmware-only dialog of builder mode
 
  private:
   void OnOptions();

@@ -1,6 +1,9 @@
 #include "log/ResultsPrinter.h"
 
+#include <QDateTime>
 #include <QFont>
+#include <QLocale>
+#include <QStringList>
 #include <QFontMetrics>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -10,6 +13,7 @@
 
 #include "log/ResultsOutput.h"
 #include "package/ZefraDoc.h"
+#include "ui/NameText.h"
 
 namespace zefra::gui {
 
@@ -40,7 +44,34 @@ int CResultsPrinter::OnPreparePrinting(bool preview) {
 
 void CResultsPrinter::OnPrint(QPainter& painter, QPrinter& printer, int page) {
   PreparePrintPage(m_doc, page);
+  // A sheet that falls out of the pile still says what it is: product, date and page, with
+  // the log lines below.
+  const QFont previous = painter.font();
+  painter.setFont(PrintFont());
+  const QFontMetrics fm(painter.font(), &printer);
+  const int spacing = fm.height() + fm.leading();
+  const QDateTime printed = m_printTime.isValid() ? m_printTime : QDateTime::currentDateTime();
+  const QStringList header = PageHeader(page, PrintPageCount(m_doc.m_nLineCount), printed);
+  const int width = static_cast<int>(printer.pageLayout().paintRectPixels(printer.resolution()).width());
+  const int x = m_doc.m_nCharWidth * printer.resolution() / kTwipsPerInch;
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(x, 0, width - x, spacing), Qt::AlignLeft, header[0]);
+  painter.drawText(QRect(0, 0, width, spacing), Qt::AlignHCenter, header[1]);
+  painter.drawText(QRect(0, 0, width, spacing), Qt::AlignRight, header[2]);
+  painter.setFont(previous);
+  painter.save();
+  painter.translate(0, 2 * spacing);
   OnDraw(painter, printer);
+  painter.restore();
+}
+
+QStringList CResultsPrinter::PageHeader(int page, int pages, const QDateTime& printed) const {
+  const QString product =
+      FromNameBytes(m_doc.m_strBrandName.empty() ? m_doc.m_strProductName
+                                                 : m_doc.m_strBrandName + " " + m_doc.m_strProductName);
+  return {product + QStringLiteral(" firmware upgrade results"),
+          QLocale::c().toString(printed, QStringLiteral("MMMM d, yyyy HH:mm")),
+          QStringLiteral("Page %1 of %2").arg(page).arg(pages)};
 }
 
 void CResultsPrinter::OnDraw(QPainter& painter, QPrinter& printer) {
@@ -63,11 +94,14 @@ void CResultsPrinter::OnDraw(QPainter& painter, QPrinter& printer) {
 void CResultsPrinter::PrintPages(QPrinter& printer, int fromPage, int toPage) {
   QPainter painter;
   if (!painter.begin(&printer)) return;
+  // Every page of one print carries the same date.
+  m_printTime = QDateTime::currentDateTime();
   for (int page = fromPage; page <= toPage; ++page) {
     if (page > fromPage) printer.newPage();
     OnPrint(painter, printer, page);
   }
   painter.end();
+  m_printTime = QDateTime();
 }
 
 void CResultsPrinter::OnFilePrint() {

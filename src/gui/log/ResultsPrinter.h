@@ -1,5 +1,7 @@
 #pragma once
+#include <QDateTime>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 
 class QFont;
@@ -42,8 +44,11 @@ class CResultsPrinter {
   // Prints pages from..to (1-based, within the page count) on the printer, a new sheet for
   // each page.
   void PrintPages(QPrinter& printer, int fromPage, int toPage);
-  // One page: m_nPrintFirst and m_nPrintEnd for page n, then the printer path of drawing.
+  // One page: m_nPrintFirst and m_nPrintEnd for page n, the page header, then the printer
+  // path of drawing below it.
   void OnPrint(QPainter& painter, QPrinter& printer, int page);
+  // The header of a page: the product, the date of printing, "Page n of N".
+  QStringList PageHeader(int page, int pages, const QDateTime& printed) const;
 
   // Face "Times New Roman", falling back on the platform's serif, normal weight, upright.
   static QFont PrintFont();
@@ -59,6 +64,7 @@ class CResultsPrinter {
   QWidget* m_pParent;
   std::unique_ptr<QPrinter> m_pPrinter;
   QPointer<QPrintPreviewDialog> m_pPreview;
+  QDateTime m_printTime;  // of the print under way
 };
 
 }  // namespace zefra::gui

@@ -1,5 +1,7 @@
 #include "log/ZefraView.h"
 
+#include "ui/NameText.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -188,7 +190,8 @@ void CZefraView::paintEvent(QPaintEvent* event) {
   for (int i : lines) {
     const std::string& text = m_doc.m_astrLog[static_cast<size_t>(i)];
     painter.setPen(IsTroubleLine(text) ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    painter.drawText(m_doc.m_nCharWidth - origin.x(), i * h - origin.y() + ascent, Latin1(text));
+    painter.drawText(m_doc.m_nCharWidth - origin.x(), i * h - origin.y() + ascent,
+                     FromNameBytes(text));
   }
   m_anLastPainted = std::move(lines);
 }

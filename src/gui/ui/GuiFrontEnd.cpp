@@ -14,6 +14,7 @@
 #include "log/ZefraView.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NameText.h"
 #include "ui/SystemConfigDlg.h"
 #include "ui/UpgradeProgressWnd.h"
 
@@ -75,13 +76,14 @@ bool GuiFrontEnd::IsWaiting() { return g_nWaitDepth > 0; }
 bool GuiFrontEnd::ProgressCreate(const std::string& caption) {
   m_pProgress.reset();
   auto window = std::make_unique<CUpgradeProgressWnd>(Latin1(caption));
+  window->SetCloseRequestHandler(m_onProgressClose);
   if (!window->Create(&m_frame)) return false;
   m_pProgress = std::move(window);
   return true;
 }
 
 void GuiFrontEnd::ProgressSetStatus(const std::string& text) {
-  if (m_pProgress) m_pProgress->SetStatusText(Latin1(text));
+  if (m_pProgress) m_pProgress->SetStatusText(FromNameBytes(text));
 }
 
 void GuiFrontEnd::ProgressSetRange(int lower, int upper) {
@@ -96,10 +98,15 @@ void GuiFrontEnd::ProgressSetPercentText(const std::string& text) {
   if (m_pProgress) m_pProgress->SetPercentText(Latin1(text));
 }
 
+void GuiFrontEnd::ProgressSetWaitText(const std::string& text) {
+  if (m_pProgress) m_pProgress->SetWaitText(Latin1(text));
+}
+
 void GuiFrontEnd::ProgressDestroy() { m_pProgress.reset(); }
 
 bool GuiFrontEnd::ProbingNoticeCreate() {
   m_pProbing.reset();
+  m_bProbingCancelled = false;
   auto window = std::make_unique<CSystemConfigDlg>();
   if (!window->Create(&m_frame)) return false;
   m_pProbing = std::move(window);
@@ -108,7 +115,14 @@ bool GuiFrontEnd::ProbingNoticeCreate() {
   return true;
 }
 
-void GuiFrontEnd::ProbingNoticeDestroy() { m_pProbing.reset(); }
+void GuiFrontEnd::ProbingNoticeDestroy() {
+  if (m_pProbing) m_bProbingCancelled = m_pProbing->Cancelled();
+  m_pProbing.reset();
+}
+
+bool GuiFrontEnd::ProbingCancelled() {
+  return m_pProbing ? m_pProbing->Cancelled() : m_bProbingCancelled;
+}
 
 bool GuiFrontEnd::ChooseModem(const std::string& caption, const std::string& prompt,
                               const std::vector<std::string>& labels, std::string& chosen,

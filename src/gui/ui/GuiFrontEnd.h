@@ -41,9 +41,11 @@ class GuiFrontEnd : public FrontEnd {
   void ProgressSetRange(int lower, int upper) override;
   void ProgressSetPosition(int pos) override;
   void ProgressSetPercentText(const std::string& text) override;
+  void ProgressSetWaitText(const std::string& text) override;
   void ProgressDestroy() override;
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override;
+  bool ProbingCancelled() override;
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
@@ -52,6 +54,10 @@ class GuiFrontEnd : public FrontEnd {
 
   // The modem selection dialog of the upgrade run; without one a plain list choice is shown.
   void SetModemChooser(ModemChooser chooser) { m_chooser = std::move(chooser); }
+  // What Escape or closing the progress window asks for.
+  void SetProgressCloseHandler(std::function<void()> handler) {
+    m_onProgressClose = std::move(handler);
+  }
 
   CUpgradeProgressWnd* ProgressWindow() const { return m_pProgress.get(); }
   CSystemConfigDlg* ProbingNotice() const { return m_pProbing.get(); }
@@ -64,7 +70,9 @@ class GuiFrontEnd : public FrontEnd {
   std::unique_ptr<CUpgradeProgressWnd> m_pProgress;
   std::unique_ptr<CSystemConfigDlg> m_pProbing;
   ModemChooser m_chooser;
+  std::function<void()> m_onProgressClose;
   int m_nWaitCursors = 0;
+  bool m_bProbingCancelled = false;  // of the last notice, once it is gone
 };
 
 }  // namespace zefra::gui

@@ -1,16 +1,18 @@
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include "ui/NameText.h"
 
 namespace zefra::gui {
 namespace {
 
 MessageBoxAnswerer* g_answerer = nullptr;
-
-QString Latin1(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+bool g_bDefaultNo = false;
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
@@ -62,11 +64,27 @@ MessageBoxAnswerer* SetMessageBoxAnswerer(MessageBoxAnswerer* answerer) {
   return previous;
 }
 
+CDefaultToNo::CDefaultToNo() : m_bPrevious(g_bDefaultNo) { g_bDefaultNo = true; }
+CDefaultToNo::~CDefaultToNo() { g_bDefaultNo = m_bPrevious; }
+
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          MsgButtons buttons, MsgIcon icon) {
-  if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon});
-  QMessageBox box(ToQt(icon), Latin1(caption), Latin1(text), ToQt(buttons),
+  const bool defaultNo = g_bDefaultNo && buttons == MsgButtons::YesNo;
+  if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon, defaultNo});
+  // Messages name files by their bytes: decoded as names are, not as Latin-1.
+  QMessageBox box(ToQt(icon), FromNameBytes(caption), FromNameBytes(text), ToQt(buttons),
                   DialogParent(parent));
+  if (defaultNo) box.setDefaultButton(QMessageBox::No);
+  // A short text makes a narrow box, and the window manager then cuts its caption ("Exit
+  // P...gram"): the box is made wide enough for the caption, its window icon and buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                       6 * QFontMetrics(titleFont).height();
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   const int button = box.exec();
   return FromQt(button, buttons);
 }

@@ -13,6 +13,7 @@ struct MessageBoxRequest {
   std::string caption;
   MsgButtons buttons;
   MsgIcon icon;
+  bool defaultNo = false;  // Enter answers No: Yes would do what cannot be undone
 };
 
 // Answers message boxes in place of the person. Installed by tests; the program shows real
@@ -36,6 +37,18 @@ QWidget* DialogParent(QWidget* parent);
 // A box with the given caption; it shows only the icon it is given.
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+// While one lives, Yes/No questions default to No (Enter and Escape answer No).
+class CDefaultToNo {
+ public:
+  CDefaultToNo();
+  ~CDefaultToNo();
+  CDefaultToNo(const CDefaultToNo&) = delete;
+  CDefaultToNo& operator=(const CDefaultToNo&) = delete;
+
+ private:
+  bool m_bPrevious;
+};
+
 // The program's standard box: caption "Zefra", exclamation icon unless another is named.
 MsgAnswer StandardMessageBox(QWidget* parent, const std::string& text,
                              MsgButtons buttons = MsgButtons::Ok,

@@ -1,5 +1,6 @@
 #include "ui/UpgradeProgressWnd.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
@@ -19,7 +20,12 @@ CUpgradeProgressWnd::CUpgradeProgressWnd(const QString& caption) {
 
   m_pPercent = new QLabel(QStringLiteral(" 0 %"), this);
   m_pPercent->setObjectName(QStringLiteral("Control1004"));
-  DialogUnits::PlaceText(m_pPercent, du.Rect(85, 14, 18, 8));
+  // Room for the widest text it shows, not only for the first.
+  QRect percent = du.Rect(85, 14, 18, 8);
+  percent.setWidth(std::max(percent.width(), m_pPercent->fontMetrics().horizontalAdvance(
+                                                 QStringLiteral("100%")) +
+                                                 m_pPercent->fontMetrics().averageCharWidth()));
+  DialogUnits::PlaceText(m_pPercent, percent);
 
   m_pBar = new QProgressBar(this);
   m_pBar->setObjectName(QStringLiteral("Control1003"));
@@ -28,12 +34,29 @@ CUpgradeProgressWnd::CUpgradeProgressWnd(const QString& caption) {
   m_pBar->setRange(0, 100);
   m_pBar->setValue(0);
 
+  // What a long wait waits for, below the bar; the warning moves down a line for it.
+  m_pWait = new QLabel(this);
+  m_pWait->setObjectName(QStringLiteral("WaitText"));
+  m_pWait->setGeometry(du.Rect(5, 41, 181, 9));
+
   m_pWarning = new QLabel(QStringLiteral(" WARNING: Do not interrupt upgrade process!"), this);
-  DialogUnits::PlaceText(m_pWarning, du.Rect(23, 42, 141, 12));
-  DialogUnits::GrowToFit(this, du.Size(190, 61));
-  // The bar and the status line span the window, whatever width the texts gave it.
+  DialogUnits::PlaceText(m_pWarning, du.Rect(23, 52, 141, 12));
+  DialogUnits::GrowToFit(this, du.Size(190, 71));
+  // The bar and the text lines span the window, whatever width the texts gave it.
   m_pBar->setFixedWidth(width() - 2 * m_pBar->x());
-  m_pStatus->setFixedWidth(width() - 2 * m_pStatus->x());
+  for (QLabel* line : {m_pStatus, m_pWait}) line->setFixedWidth(width() - 2 * line->x());
+}
+
+void CUpgradeProgressWnd::SetWaitText(const QString& text) { m_pWait->setText(text); }
+QString CUpgradeProgressWnd::WaitText() const { return m_pWait->text(); }
+
+void CUpgradeProgressWnd::reject() {
+  if (m_onClose) m_onClose();
+}
+
+void CUpgradeProgressWnd::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
 }
 
 void CUpgradeProgressWnd::SetStatusText(const QString& text) { m_pStatus->setText(text); }
