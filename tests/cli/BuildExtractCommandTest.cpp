@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "core/ZefraVersion.h"
 #include "fakes/PackageWorkspace.h"
 #include "package/BuildExecutable.h"
 #include "package/RecordDefaults.h"
@@ -104,7 +105,7 @@ TEST_F(BuildExtractCommandTest, BuiltFileRunsAndNamesAreTakenFromTheCommandLine)
   EXPECT_EQ(PackageWorkspace::Read(exe).substr(0, fs::file_size(kCli)), PackageWorkspace::Read(kCli));
   r = Shell(Quote(exe) + " version");
   EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(r.out, "zefra-cli 0.1.0\n");
+  EXPECT_EQ(r.out, std::string("zefra-cli ") + kZefraVersion + "\n");
 }
 
 TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
