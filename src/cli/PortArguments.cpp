@@ -1,5 +1,7 @@
 #include "PortArguments.h"
 
+#include <filesystem>
+
 #include "serial/PortMap.h"
 
 namespace zefra::cli {
@@ -19,12 +21,18 @@ int ResolvePortArgument(PortMap& map, const std::string& argument, std::string& 
 }
 
 bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& arguments,
-                          std::vector<int>& numbers, std::string& problem) {
+                          std::vector<int>& numbers, std::string& problem,
+                          std::vector<std::string>* given) {
   numbers.clear();
   for (const std::string& a : arguments) {
+    const bool unmapped = !a.empty() && a[0] == '/' && map.NumberOf(a) == 0;
     const int n = ResolvePortArgument(map, a, problem);
     if (n <= 0) return false;
     numbers.push_back(n);
+    // A device that is not there is named with its own reason when it is opened.
+    std::error_code ec;
+    if (given && unmapped && std::filesystem::exists(a, ec))
+      given->push_back(a + " is COM" + std::to_string(n) + " for this run");
   }
   return true;
 }
