@@ -48,6 +48,8 @@ class ScriptedFrontEnd : public FrontEnd {
   int progressLower = 0, progressUpper = 0, progressPos = 0;
   std::vector<std::string> progressStatuses;
   std::vector<std::string> progressPercentTexts;  // every percentage text set, in order
+  std::vector<uint64_t> progressBytesSent;        // every byte count told, in order
+  uint64_t progressBytesTotal = 0;
   int progressDestroys = 0;
   int probingNotices = 0;
   bool probingNoticeOpen = false;
@@ -70,6 +72,10 @@ class ScriptedFrontEnd : public FrontEnd {
   void ProgressSetRange(int lower, int upper) override;
   void ProgressSetPosition(int pos) override;
   void ProgressSetPercentText(const std::string& text) override;
+  void ProgressSetBytes(uint64_t sent, uint64_t total) override {
+    progressBytesSent.push_back(sent);
+    progressBytesTotal = total;
+  }
   void ProgressDestroy() override {
     progressOpen = false;
     ++progressDestroys;
