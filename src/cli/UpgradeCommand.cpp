@@ -147,10 +147,14 @@ int Upgrade(const Options& o) {
     if (caption == "Verify Modem Upgrade" && a != MsgAnswer::Yes) beginDeclined = true;
   };
   // The failure report has said that the upgrade failed and whom to call; the outcome box
-  // would only say it again.
+  // would only say it again. After an abort the person asked for, "Program Aborted" is the
+  // outcome: the report's box would be a third closing text (its log lines stay).
   bool failureReported = false;
-  ui.omit = [&failureReported](const std::string& text, const std::string&) {
-    if (text.rfind("Failed firmware upgrade\n", 0) == 0) failureReported = true;
+  ui.omit = [&failureReported, &doc](const std::string& text, const std::string&) {
+    if (text.rfind("Failed firmware upgrade\n", 0) == 0) {
+      failureReported = true;
+      return doc.m_bAbortRequested != 0;
+    }
     return failureReported && text == "Firmware upgrade failed";
   };
   ui.presetAnswer = [&o](const std::string& text, const std::string&) -> std::optional<MsgAnswer> {

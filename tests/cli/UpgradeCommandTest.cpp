@@ -198,6 +198,8 @@ TEST_F(UpgradeCommand, ASecondCtrlCAnswersTheAbortQuestionYes) {
   const std::string last = "Zefra: Program Aborted\n";
   ASSERT_GE(err.size(), last.size());
   EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+  // The outcome the person asked for closes the run alone: no failure box ahead of it.
+  EXPECT_EQ(err.find("Failed firmware upgrade"), std::string::npos) << err;
 }
 
 // A failed upgrade is told once on the terminal: the failure report with whom to call, not
