@@ -55,7 +55,8 @@ std::string UsageProblem(const CLI::ParseError& e, const CLI::App* command) {
     if (name.rfind("--", 0) == 0)
       return commandName + " needs " + name + (type.empty() ? "" : " " + type);
     return commandName + " needs a " + name;
-  } else if (kind == "ExtrasError") {
+  } else if (what.rfind("The following argument", 0) == 0) {
+    // A command's extras error carries the command's name as its kind.
     const size_t colon = what.find(": ");
     if (colon != std::string::npos) {
       const std::string extra = what.substr(colon + 2);
@@ -86,6 +87,7 @@ int RunCli(int argc, char** argv) {
   app.name("zefra-cli");
   // Set before the commands are added: each takes its parent's formatter.
   app.formatter(std::make_shared<HelpFormatter>());
+  app.set_help_flag("-h,--help", "print this help and exit");
   app.require_subcommand(1);
   std::vector<CliCommand> commands = Commands();
   std::sort(commands.begin(), commands.end(),
@@ -109,11 +111,13 @@ int RunCli(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, std::string>> subs;
   for (auto& c : commands) {
     CLI::App* sub = app.add_subcommand(c.name);
+    sub->group("Commands");
     actions[c.name] = c.setup(*sub);
     subs.emplace_back(sub, c.name);
   }
   std::string helpTopic;
   CLI::App* help = app.add_subcommand(kHelpCommand, "Show the commands, or how to use one");
+  help->group("Commands");
   help->add_option("COMMAND", helpTopic, "the command to explain");
   // Set after the commands, which would take them over from their parent.
   app.footer(kExitCodesHelp);

@@ -46,6 +46,7 @@ HelpFormatter::HelpFormatter() {
   column_width(kColumn);
   label("Positionals", "Arguments");
   label("REQUIRED", "(required)");
+  label("SUBCOMMAND", "COMMAND");
 }
 
 std::string HelpFormatter::make_option(const CLI::Option* opt, bool is_positional) const {
