@@ -27,10 +27,10 @@ std::vector<std::string> CommandNames(const std::vector<CliCommand>& commands) {
 const char* const kExitCodesHelp =
     "Exit status:\n"
     "  0    success (upgrade: \"Firmware upgrade successful\"; probe: a modem answered)\n"
-    "  1    the file is invalid, the operation failed or was refused, the modem choice\n"
-    "       was cancelled, or \"No\" was the answer to \"Begin ... upgrade?\"\n"
-    "  2    a usage error: an unknown command or option, a missing argument, a refused\n"
-    "       set value, upgrade without a terminal and without --yes\n"
+    "  1    the file is invalid, the operation failed or was refused, the modem\n"
+    "       choice was cancelled, or \"No\" was the answer to \"Begin ... upgrade?\"\n"
+    "  2    a usage error: an unknown command or option, a missing argument, a\n"
+    "       refused set value, upgrade without a terminal and without --yes\n"
     "  130  ended by Ctrl-C\n"
     "\n"
     "Run 'zefra-cli help COMMAND' for the arguments and options of one command.";
