@@ -201,6 +201,11 @@ void ConsoleFrontEnd::ShowProgress() {
     DrawProgress();
     return;
   }
+  // A transfer tells its bytes after the bar has moved: the line waits for them.
+  if (progress_.total == 0) TellTenth();
+}
+
+void ConsoleFrontEnd::TellTenth() {
   const int tenths = progress_.Tenths();
   if (tenths < tenthsTold_) tenthsTold_ = tenths;  // the image starts over
   if (tenths > tenthsTold_) {
@@ -258,8 +263,12 @@ void ConsoleFrontEnd::ProgressSetBytes(uint64_t sent, uint64_t total) {
   progress_.total = total;
   const double seconds = std::chrono::duration<double>(at - rateFrom_).count();
   progress_.rate = seconds >= 1.0 && sent > rateFromBytes_ ? (sent - rateFromBytes_) / seconds : 0;
+  if (!progressOnTerminal) {
+    TellTenth();
+    return;
+  }
   // A line of a fast transfer takes well under a millisecond: ten redraws a second suffice.
-  if (progressOnTerminal && (sent == total || at - lastDraw_ >= std::chrono::milliseconds(100))) {
+  if (sent == total || at - lastDraw_ >= std::chrono::milliseconds(100)) {
     barHidden_ = false;
     DrawProgress();
   }

@@ -105,6 +105,8 @@ class ConsoleFrontEnd : public FrontEnd {
   void ClearProgressLine();
   // The bar moved: drawn on a terminal, else a plain line when it reached a new tenth.
   void ShowProgress();
+  // Without a terminal: a plain line when the bar has reached a new tenth.
+  void TellTenth();
 
   CZefraDoc& doc_;
   std::ostream& out_;

@@ -197,8 +197,9 @@ TEST(ConsoleFrontEnd, WithoutATerminalProgressIsAPlainLineEveryTenPercent) {
                              0),
               0u)
         << lines[i];
-  // 98,000 bytes in 49 s since the first line.
-  EXPECT_EQ(lines.back(), "Sending new firmware fw.s37 to modem: 100%, 99.0/100.0 KB, 2.0 KB/s, 0:01 left");
+  // 99,000 bytes in 49.5 s since the first line.
+  EXPECT_EQ(lines.back(), "Sending new firmware fw.s37 to modem: 100%, 100.0/100.0 KB, 2.0 KB/s, 0:00 left");
+  EXPECT_EQ(lines[4], "Sending new firmware fw.s37 to modem: 50%, 50.0/100.0 KB, 2.0 KB/s, 0:25 left");
   EXPECT_EQ(messages.str().find('\r'), std::string::npos);
   EXPECT_EQ(log.str(), "");
 }
