@@ -197,12 +197,9 @@ void ConsoleFrontEnd::DrawProgress() {
 
 void ConsoleFrontEnd::ShowProgress() {
   barHidden_ = false;
-  if (progressOnTerminal) {
-    DrawProgress();
-    return;
-  }
-  // A transfer tells its bytes after the bar has moved: the line waits for them.
-  if (progress_.total == 0) TellTenth();
+  // Without a terminal only image transfers are told, by their bytes (ProgressSetBytes): an
+  // extraction is over in a moment.
+  DrawProgress();
 }
 
 void ConsoleFrontEnd::TellTenth() {

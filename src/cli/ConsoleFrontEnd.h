@@ -22,8 +22,8 @@ namespace zefra::cli {
 // the person's answer when askOnTerminal is set and stdin is a terminal); log lines are
 // stored in the document's log and printed on the output stream. Waits sleep in poll() on
 // the port (and on Ctrl-C once CatchInterrupts was called) for the time given. The progress
-// window is drawn as one line on the error stream when it is a terminal, else told there in a
-// plain line at every tenth of the bar.
+// window is drawn as one line on the error stream when it is a terminal; else the transfer of
+// an image is told there in a plain line at every tenth of the bar.
 class ConsoleFrontEnd : public FrontEnd {
  public:
   ConsoleFrontEnd(CZefraDoc& doc, std::ostream& out, std::ostream& err);
@@ -103,7 +103,7 @@ class ConsoleFrontEnd : public FrontEnd {
   MsgAnswer AskOnTerminal(const std::string& shown, MsgButtons buttons);
   void DrawProgress();
   void ClearProgressLine();
-  // The bar moved: drawn on a terminal, else a plain line when it reached a new tenth.
+  // The bar moved: drawn again on a terminal.
   void ShowProgress();
   // Without a terminal: a plain line when the bar has reached a new tenth.
   void TellTenth();

@@ -29,9 +29,9 @@ bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& argument
     const int n = ResolvePortArgument(map, a, problem);
     if (n <= 0) return false;
     numbers.push_back(n);
-    // A device that is not there is named with its own reason when it is opened.
+    // A device that is not there, or no device, is named with its own reason when it is opened.
     std::error_code ec;
-    if (given && unmapped && std::filesystem::exists(a, ec))
+    if (given && unmapped && std::filesystem::is_character_file(a, ec))
       given->push_back(a + " is COM" + std::to_string(n) + " for this run");
   }
   return true;

@@ -192,9 +192,10 @@ TEST(PortArgumentsTest, ComNamesStandAndDevicePathsTakeTheirNumber) {
   // A device without a number in the map is told once with the one it got for the run; one
   // that is not there is named with its own reason later.
   std::vector<std::string> given;
-  EXPECT_TRUE(ResolvePortArguments(map, {"/dev/null", "/dev/ttyUSB0", "/dev/ttyNOPE", "/dev/null"},
-                                   numbers, bad, &given));
-  EXPECT_EQ(numbers, (std::vector<int>{5, 3, 6, 5}));
+  EXPECT_TRUE(ResolvePortArguments(
+      map, {"/dev/null", "/dev/ttyUSB0", "/dev/ttyNOPE", "/etc/passwd", "/dev/null"}, numbers, bad,
+      &given));
+  EXPECT_EQ(numbers, (std::vector<int>{5, 3, 6, 7, 5}));
   EXPECT_EQ(given, (std::vector<std::string>{"/dev/null is COM5 for this run"}));
 }
 
