@@ -21,7 +21,16 @@ build: configure
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# The demo builds only the programs it runs: the window program only when it will be shown.
+DEMO_TARGETS = zefra-cli zefra-modem-sim
+ifneq ($(ZEFRA_DEMO),cli)
+ifneq ($(DISPLAY)$(WAYLAND_DISPLAY),)
+DEMO_TARGETS += zefra
+endif
+endif
+
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@tools/demo.sh $(BUILD)
 
 package: build

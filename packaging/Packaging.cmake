@@ -1,23 +1,50 @@
 # The Debian package: `cmake --build build --target package` writes
 # build/zefra_VERSION_ARCH.deb with everything the install() rules of the tree install.
 
-# Manual pages, gzipped as Debian keeps them.
-find_program(ZEFRA_GZIP gzip REQUIRED)
-set(ZEFRA_MAN_PAGES zefra zefra-cli zefra-modem-sim)
-set(ZEFRA_VERSION ${PROJECT_VERSION})
-set(zefra_man_outputs)
-foreach(page ${ZEFRA_MAN_PAGES})
-  set(source ${CMAKE_CURRENT_LIST_DIR}/man/${page}.1)
-  set(filled ${CMAKE_BINARY_DIR}/man/${page}.1)
-  configure_file(${source} ${filled} @ONLY)
-  # -n: no name or time stamp inside, so the same page gives the same bytes.
-  add_custom_command(OUTPUT ${filled}.gz
-                     COMMAND ${ZEFRA_GZIP} -9 -n -c ${filled} > ${filled}.gz
-                     DEPENDS ${filled} VERBATIM)
-  list(APPEND zefra_man_outputs ${filled}.gz)
-endforeach()
-add_custom_target(zefra_man_pages ALL DEPENDS ${zefra_man_outputs})
-install(FILES ${zefra_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages: written at build time from each program's own help (help2man) and a short
+# hand-written part (man/PAGE.h2m), so that they cannot drift from the programs; gzipped as
+# Debian keeps them. A cross build cannot run its programs and installs none.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(ZEFRA_HELP2MAN help2man)
+  if(NOT ZEFRA_HELP2MAN)
+    message(FATAL_ERROR "help2man is missing: it writes the manual pages from the programs' "
+                        "help (apt-get install help2man, or make deps)")
+  endif()
+  find_program(ZEFRA_GZIP gzip REQUIRED)
+  # Page, program target, the option that prints the whole help, the one-line summary.
+  set(zefra_man_pages
+      "zefra-cli|zefra-cli|--help-all|Korvo modem firmware upgrades from the command line"
+      "zefra-modem-sim|zefra-modem-sim|--help|simulated Korvo modems on pseudo-terminals")
+  if(ZEFRA_BUILD_GUI)
+    list(APPEND zefra_man_pages
+         "zefra|zefra|--help|prepare and run firmware upgrades of Korvo dial-up modems")
+  endif()
+  set(zefra_man_outputs)
+  foreach(entry ${zefra_man_pages})
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 page)
+    list(GET entry 1 program)
+    list(GET entry 2 helpOption)
+    list(GET entry 3 summary)
+    set(out ${CMAKE_BINARY_DIR}/man/${page}.1)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${ZEFRA_HELP2MAN} -DPROGRAM=$<TARGET_FILE:${program}>
+              -DPAGE=${page} -DSUMMARY=${summary} -DHELP_OPTION=${helpOption}
+              -DVERSION=${PROJECT_VERSION} -DOUTPUT=${out}
+              -P ${CMAKE_CURRENT_LIST_DIR}/man/GenerateManPage.cmake
+      DEPENDS ${program} ${CMAKE_CURRENT_LIST_DIR}/man/${page}.h2m
+              ${CMAKE_CURRENT_LIST_DIR}/man/GenerateManPage.cmake
+      COMMENT "Manual page ${page}(1)" VERBATIM)
+    # -n: no name or time stamp inside, so the same page gives the same bytes.
+    add_custom_command(OUTPUT ${out}.gz
+                       COMMAND ${ZEFRA_GZIP} -9 -n -c ${out} > ${out}.gz
+                       DEPENDS ${out} VERBATIM)
+    list(APPEND zefra_man_outputs ${out}.gz)
+  endforeach()
+  add_custom_target(zefra_man_pages ALL DEPENDS ${zefra_man_outputs})
+  install(FILES ${zefra_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zefra)

@@ -90,8 +90,8 @@ status=0
 if [ "${ZEFRA_DEMO:-gui}" != cli ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$gui" ]; then
   echo "== Building the upgrade executable demo-upgrade (zefra-cli build)"
   "$cli" build "$demo/demo.zsp" --program "$gui" -o "$demo/demo-upgrade"
-  echo "== Starting demo-upgrade: answer Yes to begin and OK to the modem choice;"
-  echo "   the window closes by itself when the upgrade has ended"
+  echo "== Starting demo-upgrade: answer OK to the demo's message, Yes to begin and OK to the"
+  echo "   modem choice; the window closes by itself when the upgrade has ended"
   (cd "$demo" && ./demo-upgrade) || status=$?
   echo "== demo-upgrade exited with $status"
 else

@@ -147,13 +147,15 @@ Registrar reg{{"build", [](CLI::App& app) {
                  app.description(
                      "Build an upgrade executable from a settings file: the builder program, "
                      "the settings, the loader module (Tessin) and the firmware");
-                 app.add_option("settings", opt->settings, "Settings file (.zsp)")->required();
+                 app.add_option("SETTINGS", opt->settings, "Settings file (.zsp)")->required();
                  app.add_option("-o,--output", opt->output,
                                 "Upgrade executable to write (default: the settings title + "
-                                "\".exe\" beside the settings file)");
+                                "\".exe\" beside the settings file)")
+                     ->type_name("OUTPUT");
                  app.add_option("--program", opt->program,
                                 std::string("Program part: the Zefra window program (default: \"") +
-                                    kBuilderProgramName + "\" beside the settings file)");
+                                    kBuilderProgramName + "\" beside the settings file)")
+                     ->type_name("FILE");
                  app.add_flag("--force", opt->force,
                               "let the default output replace a file of the same name");
                  return [opt]() { return RunBuild(*opt); };

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ConsoleFrontEnd.h"
+#include "HelpFormatter.h"
 #include "Suggestion.h"
 #include "Version.h"
 
@@ -20,6 +21,49 @@ std::vector<std::string> CommandNames(const std::vector<CliCommand>& commands) {
   std::vector<std::string> names{kHelpCommand};
   for (const auto& c : commands) names.push_back(c.name);
   return names;
+}
+
+// The exit codes, as `zefra-cli help` lists them.
+const char* const kExitCodesHelp =
+    "Exit status:\n"
+    "  0    success (upgrade: \"Firmware upgrade successful\"; probe: a modem answered)\n"
+    "  1    the file is invalid, the operation failed or was refused, the modem\n"
+    "       choice was cancelled, or \"No\" was the answer to \"Begin ... upgrade?\"\n"
+    "  2    a usage error: an unknown command or option, a missing argument, a\n"
+    "       refused set value, upgrade without a terminal and without --yes\n"
+    "  130  ended by Ctrl-C\n"
+    "\n"
+    "Run 'zefra-cli help COMMAND' for the arguments and options of one command.";
+
+// The parser's complaint in the words of this program. CLI11 names the option or argument
+// ahead of a colon ("--port: 1 required TEXT missing") or at the start ("FILE is required").
+std::string UsageProblem(const CLI::ParseError& e, const CLI::App* command) {
+  const std::string what = e.what();
+  const std::string kind = e.get_name();
+  auto typeOf = [command](const std::string& name) -> std::string {
+    const CLI::Option* opt = command ? command->get_option_no_throw(name) : nullptr;
+    return opt ? opt->get_type_name() : std::string();
+  };
+  const std::string commandName = command ? command->get_name() : "zefra-cli";
+  if (kind == "ArgumentMismatch") {
+    const std::string name = what.substr(0, what.find(':'));
+    const std::string type = typeOf(name);
+    if (!type.empty()) return name + " needs a " + type + " after it";
+  } else if (kind == "RequiredError") {
+    const std::string name = what.substr(0, what.find(' '));
+    const std::string type = typeOf(name);
+    if (name.rfind("--", 0) == 0)
+      return commandName + " needs " + name + (type.empty() ? "" : " " + type);
+    return commandName + " needs a " + name;
+  } else if (what.rfind("The following argument", 0) == 0) {
+    // A command's extras error carries the command's name as its kind.
+    const size_t colon = what.find(": ");
+    if (colon != std::string::npos) {
+      const std::string extra = what.substr(colon + 2);
+      return commandName + " does not take " + (extra[0] == '-' ? "the option " : "") + extra;
+    }
+  }
+  return what;
 }
 
 int UnknownCommand(const std::string& typed, const std::vector<std::string>& names) {
@@ -41,6 +85,9 @@ std::vector<CliCommand>& Commands() {
 int RunCli(int argc, char** argv) {
   CLI::App app{"zefra-cli: Korvo modem firmware upgrades from the command line"};
   app.name("zefra-cli");
+  // Set before the commands are added: each takes its parent's formatter.
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.set_help_flag("-h,--help", "print this help and exit");
   app.require_subcommand(1);
   std::vector<CliCommand> commands = Commands();
   std::sort(commands.begin(), commands.end(),
@@ -49,10 +96,12 @@ int RunCli(int argc, char** argv) {
 
   // The command is the first word that is no option; it is named before CLI11 would call
   // it an unexpected argument.
+  std::string commandName;
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == '-') continue;
     if (std::find(names.begin(), names.end(), argv[i]) == names.end())
       return UnknownCommand(argv[i], names);
+    commandName = argv[i];
     break;
   }
 
@@ -62,12 +111,17 @@ int RunCli(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, std::string>> subs;
   for (auto& c : commands) {
     CLI::App* sub = app.add_subcommand(c.name);
+    sub->group("Commands");
     actions[c.name] = c.setup(*sub);
     subs.emplace_back(sub, c.name);
   }
   std::string helpTopic;
   CLI::App* help = app.add_subcommand(kHelpCommand, "Show the commands, or how to use one");
+  help->group("Commands");
   help->add_option("COMMAND", helpTopic, "the command to explain");
+  // Set after the commands, which would take them over from their parent.
+  app.footer(kExitCodesHelp);
+  app.set_help_all_flag("--help-all", "the help of every command, one after the other");
 
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::cout << VersionText() << "\n";
@@ -88,8 +142,15 @@ int RunCli(int argc, char** argv) {
     app.exit(e);
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    TellError(e.what());
-    std::cerr << "Run 'zefra-cli help' for the list of commands." << std::endl;
+    const CLI::App* command = nullptr;
+    for (auto& [sub, name] : subs)
+      if (name == commandName) command = sub;
+    TellError(UsageProblem(e, command));
+    if (command)
+      std::cerr << "Run 'zefra-cli help " << commandName << "' for its arguments and options."
+                << std::endl;
+    else
+      std::cerr << "Run 'zefra-cli help' for the list of commands." << std::endl;
     return kExitUsage;
   }
   if (help->parsed()) {

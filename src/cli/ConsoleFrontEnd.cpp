@@ -1,8 +1,10 @@
 #include "ConsoleFrontEnd.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <iostream>
@@ -14,10 +16,24 @@
 
 namespace zefra::cli {
 
-ConsoleFrontEnd::ConsoleFrontEnd(CZefraDoc& doc, std::ostream& out, std::ostream& err)
-    : doc_(doc), out_(out), err_(err), drawProgress_(isatty(STDERR_FILENO) != 0) {}
+namespace {
 
-ConsoleFrontEnd::ConsoleFrontEnd(CZefraDoc& doc) : ConsoleFrontEnd(doc, std::cout, std::cerr) {}
+// stdout and stderr are the same terminal, so the person reads log and messages as one.
+bool OneTerminal() {
+  struct stat out {}, err {};
+  return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO) && fstat(STDOUT_FILENO, &out) == 0 &&
+         fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+}
+
+}  // namespace
+
+ConsoleFrontEnd::ConsoleFrontEnd(CZefraDoc& doc, std::ostream& out, std::ostream& err)
+    : doc_(doc), out_(out), err_(err) {}
+
+ConsoleFrontEnd::ConsoleFrontEnd(CZefraDoc& doc) : ConsoleFrontEnd(doc, std::cout, std::cerr) {
+  progressOnTerminal = isatty(STDERR_FILENO) != 0;
+  sharedTerminal = OneTerminal();
+}
 
 ConsoleFrontEnd::~ConsoleFrontEnd() = default;
 
@@ -29,7 +45,7 @@ void ConsoleFrontEnd::CatchInterrupts(std::function<void()> onInterrupt) {
 bool ConsoleFrontEnd::Asking() const { return askOnTerminal && isatty(STDIN_FILENO); }
 
 void ConsoleFrontEnd::ClearProgressLine() {
-  if (progressShown_ && drawProgress_) std::cerr << "\r\033[K";
+  if (progressShown_ && progressOnTerminal && !barHidden_) err_ << "\r\033[K";
 }
 
 MsgAnswer ConsoleFrontEnd::MessageBox(const std::string& text, const std::string& caption,
@@ -39,6 +55,20 @@ MsgAnswer ConsoleFrontEnd::MessageBox(const std::string& text, const std::string
   // A box's trailing line ends would show as empty lines.
   std::string body = text;
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+  if (sharedTerminal) {
+    // What the log has just shown on this terminal is not said twice.
+    std::string kept;
+    size_t start = 0;
+    for (size_t end; start <= body.size(); start = end + 1) {
+      end = body.find('\n', start);
+      if (end == std::string::npos) end = body.size();
+      const std::string line = body.substr(start, end - start);
+      if (std::find(logSinceBox_.begin(), logSinceBox_.end(), line) == logSinceBox_.end())
+        kept += (kept.empty() ? "" : "\n") + line;
+    }
+    if (!kept.empty()) body = kept;
+  }
+  logSinceBox_.clear();
   const std::string shown = TerminalText((caption.empty() ? "Zefra" : caption) + ": " + body);
   const bool okCancel = buttons == MsgButtons::OkCancel;
   auto asButtons = [okCancel](MsgAnswer a) {
@@ -57,7 +87,10 @@ MsgAnswer ConsoleFrontEnd::MessageBox(const std::string& text, const std::string
     err_ << shown << std::endl;
     answer = asButtons(yesNoAnswer);
   }
-  if (progressShown_) DrawProgress();
+  // A question's answer lets the transfer go on under its bar; a message is news the bar
+  // must not be drawn over again.
+  if (buttons == MsgButtons::Ok) barHidden_ = progressShown_;
+  else if (progressShown_) DrawProgress();
   if (buttons != MsgButtons::Ok && answered) answered(text, caption, answer);
   return answer;
 }
@@ -117,6 +150,7 @@ void ConsoleFrontEnd::AppendLogLine(const std::string& line) {
   AppendToLogStorage(doc_, line);
   ClearProgressLine();
   out_ << TerminalText(line) << std::endl;
+  logSinceBox_.push_back(line);
   if (progressShown_) DrawProgress();
   PumpWaitingMessages();
 }
@@ -156,13 +190,33 @@ void ConsoleFrontEnd::WaitForEventsMicro(int fd, uint64_t timeoutUs) {
 }
 
 void ConsoleFrontEnd::DrawProgress() {
-  if (drawProgress_) std::cerr << "\r\033[K" << TerminalText(progress_.Render()) << std::flush;
+  if (!progressOnTerminal || barHidden_) return;
+  lastDraw_ = now();
+  err_ << "\r\033[K" << TerminalText(progress_.Render()) << std::flush;
+}
+
+void ConsoleFrontEnd::ShowProgress() {
+  barHidden_ = false;
+  // Without a terminal only image transfers are told, by their bytes (ProgressSetBytes): an
+  // extraction is over in a moment.
+  DrawProgress();
+}
+
+void ConsoleFrontEnd::TellTenth() {
+  const int tenths = progress_.Tenths();
+  if (tenths < tenthsTold_) tenthsTold_ = tenths;  // the image starts over
+  if (tenths > tenthsTold_) {
+    tenthsTold_ = tenths;
+    err_ << TerminalText(progress_.PlainLine()) << std::endl;
+  }
 }
 
 bool ConsoleFrontEnd::ProgressCreate(const std::string& caption) {
   progressShown_ = true;
+  barHidden_ = false;
   progress_ = ProgressBar{};
   progress_.caption = caption;
+  tenthsTold_ = 0;
   DrawProgress();
   return true;
 }
@@ -170,6 +224,7 @@ bool ConsoleFrontEnd::ProgressCreate(const std::string& caption) {
 void ConsoleFrontEnd::ProgressSetStatus(const std::string& text) {
   if (!progressShown_) return;
   progress_.status = text;
+  barHidden_ = false;
   DrawProgress();
 }
 
@@ -182,23 +237,48 @@ void ConsoleFrontEnd::ProgressSetRange(int lower, int upper) {
 void ConsoleFrontEnd::ProgressSetPosition(int pos) {
   if (!progressShown_) return;
   progress_.pos = pos;
+  // The percentage follows; a plain line waits for it.
+  barHidden_ = false;
   DrawProgress();
 }
 
 void ConsoleFrontEnd::ProgressSetPercentText(const std::string& text) {
   if (!progressShown_) return;
   progress_.percent = text;
-  DrawProgress();
+  ShowProgress();
+}
+
+void ConsoleFrontEnd::ProgressSetBytes(uint64_t sent, uint64_t total) {
+  if (!progressShown_) return;
+  const auto at = now();
+  // The rate is that of this pass of the image, from its first line told.
+  if (progress_.total != total || sent < progress_.sent || progress_.total == 0) {
+    rateFrom_ = at;
+    rateFromBytes_ = sent;
+  }
+  progress_.sent = sent;
+  progress_.total = total;
+  const double seconds = std::chrono::duration<double>(at - rateFrom_).count();
+  progress_.rate = seconds >= 1.0 && sent > rateFromBytes_ ? (sent - rateFromBytes_) / seconds : 0;
+  if (!progressOnTerminal) {
+    TellTenth();
+    return;
+  }
+  // A line of a fast transfer takes well under a millisecond: ten redraws a second suffice.
+  if (sent == total || at - lastDraw_ >= std::chrono::milliseconds(100)) {
+    barHidden_ = false;
+    DrawProgress();
+  }
 }
 
 void ConsoleFrontEnd::ProgressDestroy() {
-  if (progressShown_ && drawProgress_) std::cerr << "\n";
+  if (progressShown_ && progressOnTerminal && !barHidden_) err_ << "\n";
   progressShown_ = false;
 }
 
 bool ConsoleFrontEnd::ProbingNoticeCreate() {
-  if (drawProgress_)
-    std::cerr << "Getting System Configuration...: Reading system configuration information, "
+  if (progressOnTerminal)
+    err_ << "Getting System Configuration...: Reading system configuration information, "
                  "Please Wait..."
               << std::endl;
   return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -21,7 +22,8 @@ namespace zefra::cli {
 // the person's answer when askOnTerminal is set and stdin is a terminal); log lines are
 // stored in the document's log and printed on the output stream. Waits sleep in poll() on
 // the port (and on Ctrl-C once CatchInterrupts was called) for the time given. The progress
-// window is drawn as one line on stderr when it is a terminal.
+// window is drawn as one line on the error stream when it is a terminal; else the transfer of
+// an image is told there in a plain line at every tenth of the bar.
 class ConsoleFrontEnd : public FrontEnd {
  public:
   ConsoleFrontEnd(CZefraDoc& doc, std::ostream& out, std::ostream& err);
@@ -44,6 +46,13 @@ class ConsoleFrontEnd : public FrontEnd {
   // A box that would only repeat what the terminal already shows is left out when this
   // says so.
   std::function<bool(const std::string& text, const std::string& caption)> omit;
+  // The error stream is a terminal: the progress bar is drawn and redrawn in place.
+  bool progressOnTerminal = false;
+  // The log and the messages appear on one terminal: a box leaves out the lines the log has
+  // just shown.
+  bool sharedTerminal = false;
+  // The time for the transfer rate.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 
   // From now on Ctrl-C ends a wait at once and the next PumpWaitingMessages calls
   // onInterrupt (raise the abort flag there) instead of ending the program. A Ctrl-C while a
@@ -69,6 +78,7 @@ class ConsoleFrontEnd : public FrontEnd {
   void ProgressSetRange(int lower, int upper) override;
   void ProgressSetPosition(int pos) override;
   void ProgressSetPercentText(const std::string& text) override;
+  void ProgressSetBytes(uint64_t sent, uint64_t total) override;
   void ProgressDestroy() override;
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override {}
@@ -94,6 +104,10 @@ class ConsoleFrontEnd : public FrontEnd {
   MsgAnswer AskOnTerminal(const std::string& shown, MsgButtons buttons);
   void DrawProgress();
   void ClearProgressLine();
+  // The bar moved: drawn again on a terminal.
+  void ShowProgress();
+  // Without a terminal: a plain line when the bar has reached a new tenth.
+  void TellTenth();
 
   CZefraDoc& doc_;
   std::ostream& out_;
@@ -105,8 +119,14 @@ class ConsoleFrontEnd : public FrontEnd {
   bool choiceRefused_ = false;
   std::string statusText_;
   bool progressShown_ = false;
-  bool drawProgress_ = false;  // stderr is a terminal
+  // A message was shown over the bar: it is drawn again only when the transfer moves it, so
+  // that nothing redraws it after the outcome.
+  bool barHidden_ = false;
   ProgressBar progress_;
+  int tenthsTold_ = 0;  // plain lines: the last tenth told
+  std::chrono::steady_clock::time_point rateFrom_{}, lastDraw_{};
+  uint64_t rateFromBytes_ = 0;
+  std::vector<std::string> logSinceBox_;  // log lines shown since the last box
 };
 
 // zefra-cli's own messages on the error stream, as "zefra-cli: TEXT" (message boxes of the

@@ -101,13 +101,15 @@ Registrar reg{{"extract", [](CLI::App& app) {
                  app.description(
                      "Write the loader module and the firmware of an upgrade executable back "
                      "out as files, byte for byte");
-                 app.add_option("upgrade", opt->upgrade, "Upgrade executable")->required();
+                 app.add_option("UPGRADE", opt->upgrade, "Upgrade executable")->required();
                  app.add_option("--module", opt->module,
                                 "Output for the loader module (default: its stored base name "
-                                "in the current directory, which must not exist yet)");
+                                "in the current directory, which must not exist yet)")
+                     ->type_name("FILE");
                  app.add_option("--firmware", opt->firmware,
                                 "Output for the firmware (default: its stored base name in the "
-                                "current directory)");
+                                "current directory)")
+                     ->type_name("FILE");
                  app.add_flag("--force", opt->force,
                               "let the default outputs replace files of the same name");
                  return [opt]() { return RunExtract(*opt); };

@@ -55,7 +55,8 @@ Registrar reg{{"new", [](CLI::App& app) {
                  app.description("Write a new settings file with the defaults of a modem family");
                  app.add_option("FILE", o->file, "settings file to write")->required();
                  app.add_option("--family", o->family, "tessin, veloma, calvent, pccard or pramond")
-                     ->required();
+                     ->required()
+                     ->type_name("FAMILY");
                  app.add_flag("--force", o->force, "replace FILE when it exists");
                  return [o]() { return New(*o); };
                }}};

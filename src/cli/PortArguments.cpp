@@ -1,6 +1,7 @@
 #include "PortArguments.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "serial/PortMap.h"
 
@@ -21,14 +22,21 @@ int ResolvePortArgument(PortMap& map, const std::string& argument, std::string& 
 }
 
 bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& arguments,
-                          std::vector<int>& numbers, std::string& problem) {
+                          std::vector<int>& numbers, std::string& problem,
+                          std::vector<std::string>* given) {
   numbers.clear();
   for (const std::string& a : arguments) {
+    const bool unmapped = !a.empty() && a[0] == '/' && map.NumberOf(a) == 0;
     const int n = ResolvePortArgument(map, a, problem);
     if (n <= 0) return false;
     // A port named twice (or by its name and its device) is one port: probed, opened and
     // upgraded once.
-    if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    if (std::find(numbers.begin(), numbers.end(), n) != numbers.end()) continue;
+    numbers.push_back(n);
+    // A device that is not there, or no device, is named with its own reason when it is opened.
+    std::error_code ec;
+    if (given && unmapped && std::filesystem::is_character_file(a, ec))
+      given->push_back(a + " is COM" + std::to_string(n) + " for this run");
   }
   return true;
 }

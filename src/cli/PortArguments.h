@@ -15,8 +15,11 @@ namespace zefra::cli {
 int ResolvePortArgument(PortMap& map, const std::string& argument, std::string& problem);
 
 // All of them, in the order given, each port once; false (with the first reason in `problem`)
-// when one names no port.
+// when one names no port. Each device present (a character device) that had no number yet is
+// told in `given` ("/dev/pts/9 is COM2 for this run"): labels and the log speak of it by that
+// name.
 bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& arguments,
-                          std::vector<int>& numbers, std::string& problem);
+                          std::vector<int>& numbers, std::string& problem,
+                          std::vector<std::string>* given = nullptr);
 
 }  // namespace zefra::cli

@@ -34,10 +34,12 @@ int RunProbe(const ProbeArgs& args) {
   }
   std::vector<int> numbers;
   std::string problem;
-  if (!ResolvePortArguments(machine.ports.Map(), args.ports, numbers, problem)) {
+  std::vector<std::string> given;
+  if (!ResolvePortArguments(machine.ports.Map(), args.ports, numbers, problem, &given)) {
     std::cerr << "zefra-cli: " << problem << std::endl;
     return kExitUsage;
   }
+  for (const std::string& g : given) std::cerr << "zefra-cli: " << g << std::endl;
 
   CZefraDoc doc;
   AppState app;
@@ -73,13 +75,16 @@ Registrar reg{{"probe", [](CLI::App& app) {
                  app.add_option("--settings", args->settings,
                                 "settings file (.zsp) or upgrade executable whose "
                                 "identification rows label the modems")
-                     ->check(CLI::ExistingFile);
+                     ->check(CLI::ExistingFile)
+                     ->type_name("FILE");
                  app.add_option("--port", args->ports,
                                 "port to probe, COMn or a device path (repeatable; default: "
-                                "the system's modem lines, else COM1 to COM65)");
+                                "the system's modem lines, else COM1 to COM65)")
+                     ->type_name("PORT");
                  app.add_option("--trace", args->trace,
                                 "write every byte sent and received, with the port events, "
-                                "to this file (as ZEFRA_TRACE does)");
+                                "to this file (as ZEFRA_TRACE does)")
+                     ->type_name("FILE");
                  return [args]() { return RunProbe(*args); };
                }}};
 

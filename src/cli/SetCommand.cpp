@@ -117,7 +117,7 @@ Registrar reg{{"set", [](CLI::App& app) {
                      "Set fields of a settings file by member name and write it as version 7 "
                      "(in strings \\r, \\n and \\\\ are escapes)");
                  app.add_option("FILE", o->file, "settings file of any version")->required();
-                 app.add_option("NAME=VALUE", o->assignments,
+                 app.add_option("FIELD=VALUE", o->assignments,
                                 "e.g. m_nBaudRateIndex=14 ('zefra-cli fields' lists the names "
                                 "and their allowed values)")
                      ->required();

@@ -10,7 +10,9 @@
 #include "CliCommand.h"
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
+#include "FailureSummary.h"
 #include "FileKind.h"
+#include "Latin1.h"
 #include "PortArguments.h"
 #include "core/AppState.h"
 #include "log/ResultsLog.h"
@@ -122,10 +124,12 @@ int Upgrade(const Options& o) {
   }
   std::vector<int> portNumbers;
   std::string problem;
-  if (!ResolvePortArguments(machine.ports.Map(), o.ports, portNumbers, problem)) {
+  std::vector<std::string> given;
+  if (!ResolvePortArguments(machine.ports.Map(), o.ports, portNumbers, problem, &given)) {
     std::cerr << "zefra-cli: " << problem << std::endl;
     return kExitUsage;
   }
+  for (const std::string& g : given) TellError(g);
 
   const std::string path = AbsolutePath(o.file);
   CZefraDoc doc;
@@ -143,10 +147,14 @@ int Upgrade(const Options& o) {
     if (caption == "Verify Modem Upgrade" && a != MsgAnswer::Yes) beginDeclined = true;
   };
   // The failure report has said that the upgrade failed and whom to call; the outcome box
-  // would only say it again.
+  // would only say it again. After an abort the person asked for, "Program Aborted" is the
+  // outcome: the report's box would be a third closing text (its log lines stay).
   bool failureReported = false;
-  ui.omit = [&failureReported](const std::string& text, const std::string&) {
-    if (text.rfind("Failed firmware upgrade\n", 0) == 0) failureReported = true;
+  ui.omit = [&failureReported, &doc](const std::string& text, const std::string&) {
+    if (text.rfind("Failed firmware upgrade\n", 0) == 0) {
+      failureReported = true;
+      return doc.m_bAbortRequested != 0;
+    }
     return failureReported && text == "Firmware upgrade failed";
   };
   ui.presetAnswer = [&o](const std::string& text, const std::string&) -> std::optional<MsgAnswer> {
@@ -191,8 +199,16 @@ int Upgrade(const Options& o) {
   if (!doc.m_bModemsDetected) return kExitFailed;
 
   if (!InitiateUpgrade(doc, app, ui, path)) return kExitFailed;
+  UpgradeTrail& trail = engine.Context().trail;
+  trail = {};
   engine.Run().OnRunUpgrade();
   if (doc.m_bUpgradePassed) return kExitOk;
+  // The log says it step by step; the last line says where it ended and what the modem said.
+  if (doc.m_bUpgradeDone && doc.m_strOutcome == "Firmware upgrade failed") {
+    const std::string where =
+        FailureSummary(trail, machine.ports.Map().DeviceOf(trail.port));
+    if (!where.empty()) TellError(TerminalText(where));
+  }
   if (ui.ModemChoiceRefused()) return kExitUsage;
   // A Ctrl-C that ended a question (the confirmation, the modem choice) ends the command too.
   if (interrupted || (ui.Interrupted() && !doc.m_bUpgradeDone)) return kExitInterrupted;
@@ -210,10 +226,12 @@ Registrar reg{{"upgrade", [](CLI::App& app) {
                      ->required();
                  app.add_option("--port", o->ports,
                                 "probe only this port (COMn or a device path); repeatable, the "
-                                "modem on the first one is upgraded");
+                                "modem on the first one is upgraded")
+                     ->type_name("PORT");
                  app.add_option("--trace", o->trace,
                                 "write every byte sent and received, with the port events, "
-                                "to this file (as ZEFRA_TRACE does)");
+                                "to this file (as ZEFRA_TRACE does)")
+                     ->type_name("FILE");
                  app.add_flag("--yes", o->yes, "answer Yes to every question");
                  auto* all = app.add_flag("--all-rack", o->allRack,
                                           "Calvent rack: upgrade all rack modems");

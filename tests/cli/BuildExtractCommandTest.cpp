@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "core/ZefraVersion.h"
 #include "fakes/PackageWorkspace.h"
 #include "fakes/WindowProgramStandIn.h"
 #include "package/BuildExecutable.h"

@@ -2,6 +2,9 @@
 // message scheme, through the program as built.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "CliRunner.h"
 #include "fakes/ZspBytes.h"
 #include "package/RecordFields.h"
@@ -54,6 +57,52 @@ TEST(CommandLine, UsageErrorsAreTheCommandsOwnMessages) {
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err.rfind("zefra-cli: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("--family"), std::string::npos) << r.err;
+}
+
+// Help a person reads on a terminal: within 80 columns, arguments named for what they are,
+// the exit codes in the overview.
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesArgumentsForWhatTheyAre) {
+  std::vector<std::string> topics = {""};
+  for (const cli::CliCommand& c : cli::Commands()) topics.push_back(c.name);
+  std::map<std::string, std::string> helpOf;
+  for (const std::string& topic : topics) {
+    CliResult r = RunZefraCliProgram(topic.empty() ? std::vector<std::string>{"help"}
+                                                   : std::vector<std::string>{"help", topic});
+    ASSERT_EQ(r.code, 0) << topic;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_LE(line.size(), 80u) << topic << ": " << line;
+    EXPECT_EQ(r.out.find("TEXT"), std::string::npos) << r.out;
+    helpOf[topic] = r.out;
+  }
+  for (const char* named : {"--port PORT", "--trace FILE", "FILE"})
+    EXPECT_NE(helpOf["upgrade"].find(named), std::string::npos) << named;
+  EXPECT_NE(helpOf["new"].find("--family FAMILY"), std::string::npos) << helpOf["new"];
+  EXPECT_NE(helpOf["set"].find("FIELD=VALUE"), std::string::npos) << helpOf["set"];
+  EXPECT_NE(helpOf["build"].find("-o,--output OUTPUT"), std::string::npos) << helpOf["build"];
+  for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "})
+    EXPECT_NE(helpOf[""].find(code), std::string::npos) << code << helpOf[""];
+}
+
+// A usage error after a named command says what was wrong in the program's words and points
+// at that command's help.
+TEST(CommandLine, UsageErrorsNameTheProblemAndTheCommandsHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"upgrade", "x.zsp", "--port"}, "--port needs a PORT after it"},
+      {{"upgrade"}, "upgrade needs a FILE"},
+      {{"new", "x.zsp"}, "new needs --family FAMILY"},
+      {{"inspect", "x.zsp", "--bogus"}, "inspect does not take the option --bogus"},
+  };
+  for (const Case& c : cases) {
+    CliResult r = RunZefraCliProgram(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "zefra-cli: " + c.err + "\nRun 'zefra-cli help " + c.args[0] +
+                         "' for its arguments and options.\n");
+  }
 }
 
 TEST(CommandLine, FieldsListsEveryFieldWithItsTypeMeaningValuesAndVersion) {

@@ -174,5 +174,73 @@ TEST(ConsoleFrontEnd, TheModemChoiceTakesTheFirstPortThenTheStoredThenTheOnlyMod
   EXPECT_EQ(chosen, "Korvo Veloma on COM2");
 }
 
+// Without a terminal the progress is told in a plain line at every tenth of the bar, with
+// the bytes sent, the rate and the time left, and nothing is drawn in place.
+TEST(ConsoleFrontEnd, WithoutATerminalProgressIsAPlainLineEveryTenPercent) {
+  CZefraDoc doc;
+  std::ostringstream log, messages;
+  ConsoleFrontEnd ui(doc, log, messages);
+  ui.progressOnTerminal = false;
+  Clock::time_point t{};
+  ui.now = [&t] { return t; };
+  ASSERT_TRUE(ui.ProgressCreate("Veloma Firmware Upgrade"));
+  ui.ProgressSetStatus("Sending new firmware fw.s37 to modem");
+  ui.ProgressSetRange(0, 100);
+  for (int p = 1; p <= 100; ++p) {
+    t += std::chrono::milliseconds(500);
+    // As a transfer tells it: the bar, then the bytes of the line written.
+    ui.ProgressSetPosition(p);
+    ui.ProgressSetPercentText(std::to_string(p) + "%");
+    ui.ProgressSetBytes(uint64_t(p) * 1000, 100000);
+  }
+  ui.ProgressDestroy();
+  std::vector<std::string> lines;
+  std::istringstream in(messages.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 10u) << messages.str();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(lines[i].rfind("Sending new firmware fw.s37 to modem: " + std::to_string(10 * (i + 1)) +
+                                 "%, ",
+                             0),
+              0u)
+        << lines[i];
+  // 99,000 bytes in 49.5 s since the first line.
+  EXPECT_EQ(lines.back(), "Sending new firmware fw.s37 to modem: 100%, 100.0/100.0 KB, 2.0 KB/s, 0:00 left");
+  EXPECT_EQ(lines[4], "Sending new firmware fw.s37 to modem: 50%, 50.0/100.0 KB, 2.0 KB/s, 0:25 left");
+  EXPECT_EQ(messages.str().find('\r'), std::string::npos);
+  EXPECT_EQ(log.str(), "");
+}
+
+// The end of a run broken off during the transfer, on one terminal: the bar is not drawn again
+// after the failure report, and the contact line the log has shown is not repeated by the box.
+TEST(ConsoleFrontEnd, AfterTheOutcomeTheBarStaysGoneAndNoTextIsToldTwice) {
+  CZefraDoc doc;
+  std::ostringstream log, messages;
+  ConsoleFrontEnd ui(doc, log, messages);
+  ui.progressOnTerminal = true;
+  ui.sharedTerminal = true;
+  ASSERT_TRUE(ui.ProgressCreate("Veloma Firmware Upgrade"));
+  ui.ProgressSetPosition(40);
+  ui.ProgressSetPercentText("40%");
+  const std::string contact = "Contact Korvo customer support at 555-0100";
+  ui.AppendLogLine("Modem failed firmware upgrade!");
+  ui.AppendLogLine(contact);
+  StandardMessage(ui, "Failed firmware upgrade\n" + contact + "\n");
+  const size_t afterReport = messages.str().size();
+  ui.AppendLogLine("ABORTED: Firmware upgrade aborted...");
+  StandardMessage(ui, "Program Aborted");
+  ui.ProgressDestroy();
+  EXPECT_EQ(messages.str().substr(afterReport), "Zefra: Program Aborted\n");
+  const std::string shown = log.str() + messages.str();
+  EXPECT_EQ(shown.find(contact), shown.rfind(contact)) << shown;
+  EXPECT_NE(messages.str().find("Zefra: Failed firmware upgrade\n"), std::string::npos);
+  // Log and messages on different outputs: the box says it all.
+  std::ostringstream fileLog, terminal;
+  ConsoleFrontEnd apart(doc, fileLog, terminal);
+  apart.AppendLogLine(contact);
+  StandardMessage(apart, "Failed firmware upgrade\n" + contact + "\n");
+  EXPECT_EQ(terminal.str(), "Zefra: Failed firmware upgrade\n" + contact + "\n");
+}
+
 }  // namespace
 }  // namespace zefra::cli

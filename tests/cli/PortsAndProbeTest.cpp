@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -21,20 +22,24 @@ namespace {
 const std::string kCli = BuiltProgram("src/cli/zefra-cli");
 const std::string kSim = BuiltProgram("tools/modem-sim/zefra-modem-sim");
 
-// A pseudo-terminal whose device the test holds open (on both sides: the slave side is
-// what a program holding the port looks like).
+// A pseudo-terminal whose device another program holds open, as a terminal program holds a
+// port; the test keeps the other end (the master), as the modem simulator does.
 struct HeldPty {
-  int master = -1, slave = -1;
+  int master = -1;
   std::string device;
+  std::unique_ptr<Child> holder;
   HeldPty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     grantpt(master);
     unlockpt(master);
     device = ptsname(master);
-    slave = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    const int slave = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    holder = std::make_unique<Child>(std::vector<std::string>{"/bin/sleep", "60"},
+                                     std::map<std::string, std::string>{}, slave);
+    ::close(slave);
   }
   ~HeldPty() {
-    ::close(slave);
+    holder.reset();
     ::close(master);
   }
 };
@@ -56,7 +61,7 @@ TEST(PortsCommand, ShowsEachPortsDeviceAccessAndHolderAsTableAndJson) {
       << lines[0];
   std::map<std::string, std::string> byPort;
   for (size_t i = 1; i < lines.size(); ++i) byPort[lines[i].substr(0, lines[i].find(' '))] = lines[i];
-  const std::string holder = "test_cli \\(pid " + std::to_string(getpid()) + "\\)";
+  const std::string holder = "sleep \\(pid " + std::to_string(held.holder->Pid()) + "\\)";
   EXPECT_TRUE(std::regex_match(byPort["COM2"], std::regex("COM2 +" + plain + " +yes +- +-")))
       << byPort["COM2"];
   EXPECT_TRUE(std::regex_match(byPort["COM3"],
@@ -80,8 +85,22 @@ TEST(PortsCommand, ShowsEachPortsDeviceAccessAndHolderAsTableAndJson) {
                 "holder":null,"usb":null})"));
   EXPECT_EQ(json["COM7"]["access"], true);
   EXPECT_EQ(json["COM7"]["reason"], nullptr);
-  EXPECT_EQ(json["COM7"]["holder"]["name"], "test_cli");
-  EXPECT_EQ(json["COM7"]["holder"]["pid"], getpid());
+  EXPECT_EQ(json["COM7"]["holder"]["name"], "sleep");
+  EXPECT_EQ(json["COM7"]["holder"]["pid"], held.holder->Pid());
+}
+
+// The simulator keeps both ends of its modems' pseudo-terminals: that is the modem, not a
+// program using the port, and the port reads as free.
+TEST(PortsCommand, TheSimulatorIsNoHolderOfItsOwnModemsDevice) {
+  Child sim({kSim});
+  const std::string device = sim.ReadLine();
+  ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;
+  RunResult r = RunProgram({kCli, "ports"}, {{"ZEFRA_PORTS", "COM9=" + device}});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string row;
+  for (const std::string& line : Lines(r.out))
+    if (line.rfind("COM9 ", 0) == 0) row = line;
+  EXPECT_TRUE(std::regex_match(row, std::regex("COM9 +" + device + " +yes +- +-"))) << r.out;
 }
 
 struct ProbeCommand : ::testing::Test {

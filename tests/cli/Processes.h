@@ -73,6 +73,7 @@ class Child {
     if (err_ >= 0) close(err_);
   }
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   // The next line of standard output ("" at its end or after timeoutMs without one).
   std::string ReadLine(int timeoutMs = 10000) {

@@ -198,6 +198,8 @@ TEST_F(UpgradeCommand, ASecondCtrlCAnswersTheAbortQuestionYes) {
   const std::string last = "Zefra: Program Aborted\n";
   ASSERT_GE(err.size(), last.size());
   EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+  // The outcome the person asked for closes the run alone: no failure box ahead of it.
+  EXPECT_EQ(err.find("Failed firmware upgrade"), std::string::npos) << err;
 }
 
 // A failed upgrade is told once on the terminal: the failure report with whom to call, not
@@ -213,6 +215,12 @@ TEST_F(UpgradeCommand, AFailedUpgradeIsToldOnce) {
       << r.err;
   EXPECT_EQ(r.err.find("Firmware upgrade failed"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("\n\n"), std::string::npos) << r.err;
+  // It ends with where it failed and what the modem said, which the trace alone told before.
+  const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+  EXPECT_EQ(last.rfind("zefra-cli: the upgrade failed on COM", 0), 0u) << r.err;
+  EXPECT_NE(last.find("(" + dev + ") after \""), std::string::npos) << last;
+  EXPECT_NE(last.find("waiting for \""), std::string::npos) << last;
+  EXPECT_NE(last.find(": the modem answered \"OK\"\n"), std::string::npos) << last;
 }
 
 // A port that cannot be used is named once with its reason, and the modems found so are none:

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "FailureSummary.h"
 #include "InterruptSignal.h"
 #include "ModemChoiceRule.h"
 #include "PortArguments.h"
@@ -70,6 +71,76 @@ TEST(ProgressBarTest, TheBarFollowsThePositionWithinTheRange) {
   EXPECT_EQ(bar.Render(), "Sending [##############################] 100%");
 }
 
+// Once the transfer tells its bytes: how many of how many, the rate and the time left, and
+// the status cut so that the line never wraps on an 80-column terminal.
+TEST(ProgressBarTest, BytesRateAndTimeLeftFitTheTerminal) {
+  ProgressBar bar;
+  bar.status = "Sending new firmware demo-veloma.s37 to modem";
+  bar.percent = "50%";
+  bar.pos = 50;
+  bar.sent = 69120;
+  bar.total = 138240;
+  EXPECT_EQ(bar.Render(100), "Sending new firmware demo-veloma.s37 to modem [########........]  50%  69.1/138.2 KB");
+  bar.rate = 1920;
+  EXPECT_EQ(bar.Render(80), "Sending new firm... [########........]  50%  69.1/138.2 KB  1.9 KB/s  0:36 left");
+  EXPECT_EQ(bar.PlainLine(),
+            "Sending new firmware demo-veloma.s37 to modem: 50%, 69.1/138.2 KB, 1.9 KB/s, 0:36 left");
+  struct Case {
+    uint64_t sent, total;
+    double rate;
+    uint64_t seconds;
+    std::string bytes, perSecond, duration;
+  };
+  const Case cases[] = {
+      {812, 8432, 96, 36, "812/8,432 B", "96 B/s", "0:36"},
+      {2500000, 12000000, 11520, 3723, "2.5/12.0 MB", "11.5 KB/s", "1:02:03"},
+      {0, 9999, 1.5e6, 600, "0/9,999 B", "1.5 MB/s", "10:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BytesOfTotal(c.sent, c.total), c.bytes);
+    EXPECT_EQ(ByteRate(c.rate), c.perSecond);
+    EXPECT_EQ(Duration(c.seconds), c.duration);
+  }
+}
+
+// The last line of a failed upgrade: where the run was and what the modem said.
+TEST(FailureSummaryTest, NamesThePortTheLineOrStepAndTheAnswerOrSilence) {
+  UpgradeTrail inImage;
+  inImage.port = "COM1";
+  inImage.command = "at%rom\r\n";
+  inImage.image = "fw.s37";
+  inImage.imageLine = 57;
+  inImage.heard = "\r\nERROR\r\n";
+  UpgradeTrail afterImage = inImage;
+  afterImage.imageEnded = true;
+  afterImage.heard = "";
+  afterImage.awaited = {"Complete\r\n"};
+  afterImage.waitedMs = 8000;
+  UpgradeTrail atCommand = afterImage;
+  atCommand.imageLine = 0;
+  atCommand.heard = "at%rom\r\r\nOK\r\n";
+  atCommand.awaited = {"Ready\r\n", "ERROR"};
+  UpgradeTrail full = inImage;
+  full.writeRefused = true;
+  struct Case {
+    const UpgradeTrail* trail;
+    std::string device, line;
+  };
+  const Case cases[] = {
+      {&inImage, "/dev/pts/3",
+       "the upgrade failed on COM1 (/dev/pts/3) at line 57 of fw.s37: the modem answered \"ERROR\""},
+      {&afterImage, "",
+       "the upgrade failed on COM1 after the last line of fw.s37, waiting for \"Complete\": the "
+       "modem was silent for 8 s"},
+      {&atCommand, "/dev/ttyUSB0",
+       "the upgrade failed on COM1 (/dev/ttyUSB0) after \"at%rom\", waiting for \"Ready\" or "
+       "\"ERROR\": the modem answered \"at%rom / OK\""},
+      {&full, "", "the upgrade failed on COM1 at line 57 of fw.s37: the modem took no more bytes"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureSummary(*c.trail, c.device), c.line);
+  EXPECT_EQ(FailureSummary(UpgradeTrail{}, ""), "");  // nothing was sent
+}
+
 TEST(InterruptSignalTest, CtrlCWakesAPollInsteadOfEndingTheProgram) {
   InterruptSignal interrupt;
   ASSERT_GE(interrupt.Descriptor(), 0);
@@ -118,6 +189,15 @@ TEST(PortArgumentsTest, ComNamesStandAndDevicePathsTakeTheirNumber) {
   EXPECT_EQ(numbers, (std::vector<int>{4, 1}));
   EXPECT_FALSE(ResolvePortArguments(map, {"COM1", "modem"}, numbers, bad));
   EXPECT_EQ(bad, "--port wants COMn or a device path, not \"modem\"");
+
+  // A device without a number in the map is told once with the one it got for the run; one
+  // that is not there is named with its own reason later.
+  std::vector<std::string> given;
+  EXPECT_TRUE(ResolvePortArguments(
+      map, {"/dev/null", "/dev/ttyUSB0", "/dev/ttyNOPE", "/etc/passwd", "/dev/null"}, numbers, bad,
+      &given));
+  EXPECT_EQ(numbers, (std::vector<int>{5, 3, 6, 7, 5}));
+  EXPECT_EQ(given, (std::vector<std::string>{"/dev/null is COM5 for this run"}));
 }
 
 }  // namespace

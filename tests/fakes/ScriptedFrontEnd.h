@@ -49,6 +49,8 @@ class ScriptedFrontEnd : public FrontEnd {
   std::vector<std::string> progressStatuses;
   std::vector<std::string> progressPercentTexts;  // every percentage text set, in order
   std::vector<std::string> progressWaitTexts;     // every wait text set, in order
+  std::vector<uint64_t> progressBytesSent;        // every byte count told, in order
+  uint64_t progressBytesTotal = 0;
   int progressDestroys = 0;
   int probingNotices = 0;
   bool probingNoticeOpen = false;
@@ -72,6 +74,10 @@ class ScriptedFrontEnd : public FrontEnd {
   void ProgressSetPosition(int pos) override;
   void ProgressSetPercentText(const std::string& text) override;
   void ProgressSetWaitText(const std::string& text) override { progressWaitTexts.push_back(text); }
+  void ProgressSetBytes(uint64_t sent, uint64_t total) override {
+    progressBytesSent.push_back(sent);
+    progressBytesTotal = total;
+  }
   void ProgressDestroy() override {
     progressOpen = false;
     ++progressDestroys;

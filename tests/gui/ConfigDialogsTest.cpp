@@ -188,13 +188,15 @@ TEST(AboutBox, NoticeNamesTheBrandAfterItsFixedPrefix) {
   EXPECT_EQ(Control<QLineEdit>(dlg, "1015")->text(),
             QString::fromLatin1(CAboutDlg::kNoticePrefix) + QStringLiteral("Acme"));
   QStringList texts;
-  for (auto* label : dlg.findChildren<QLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains(QStringLiteral("Zefra for Windows 95/NT Version 2.15")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Firmware")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Upgrade")));
-  // The same version as zefra-cli --version, from the project's version.
-  EXPECT_TRUE(texts.contains(QStringLiteral("zefra ") + QLatin1String(kZefraVersion)))
+  for (auto* label : dlg.findChildren<QLabel*>())
+    if (!label->text().isEmpty()) texts << label->text();
+  // One version to quote: the release the window names is the version of the programs and
+  // the package.
+  EXPECT_EQ(texts, QStringList({QStringLiteral("Zefra for Windows 95/NT Version 2.15"),
+                                QStringLiteral("Firmware"), QStringLiteral("Upgrade")}))
       << texts.join('|').toStdString();
+  EXPECT_EQ(std::string(kZefraVersion).rfind(std::string(kZefraReleaseName) + ".", 0), 0u)
+      << kZefraVersion;
 }
 
 }  // namespace

@@ -153,5 +153,31 @@ TEST_F(LineTransferTest, TheEndOfAnImageShowsAsAHundredPercent) {
   }
 }
 
+// A terminal shows the bytes sent of the image's length: told after every line, from 0 again
+// when the image starts over.
+TEST_F(LineTransferTest, TheBytesSentAreToldAfterEachLineAndStartOverWithTheImage) {
+  struct Hooks : TransferHooks {
+    bool SendLine(const char*, uint32_t) override { return ++lines != 3; }
+    bool Recover() override { return ++recoveries == 1; }
+    int lines = 0, recoveries = 0;
+  } hooks;
+  const std::string text = sim::MakeSRecordImage(4 * 16, 16, 1);
+  // Where the first three lines end.
+  std::vector<uint64_t> ends;
+  for (size_t at = 0; ends.size() < 3; ++at)
+    if (text[at] == '\n') ends.push_back(at + 1);
+  ImageFile image;
+  ASSERT_EQ(image.OpenWhole(dir.Write("fw.s37", text)), ImageFile::OpenStatus::Ok);
+  CUpgradeProgressDlg progress(ui, product);
+  ASSERT_TRUE(progress.Create());
+  LineTransfer transfer(ctx, image, progress, hooks, LineTransfer::Progress::ByHundredth);
+  ASSERT_EQ(transfer.Run(), LineTransfer::End::Sent);
+  ASSERT_GE(ui.progressBytesSent.size(), 4u);
+  EXPECT_EQ(ui.progressBytesTotal, text.size());
+  EXPECT_EQ(std::vector<uint64_t>(ui.progressBytesSent.begin(), ui.progressBytesSent.begin() + 4),
+            (std::vector<uint64_t>{ends[0], ends[1], ends[2], ends[0]}));
+  EXPECT_EQ(ui.progressBytesSent.back(), text.size());
+}
+
 }  // namespace
 }  // namespace zefra::test

@@ -122,5 +122,27 @@ TEST(SimSettings, AModemKeepsServingAfterADownloadUnlessTheLingerTimeIsSet) {
   EXPECT_FALSE(sim.AllFinished());
 }
 
+// An upgrade broken off in the middle of the image: the modem's download mode gives up after
+// its idle time and the modem answers AT commands again, so the next try finds it.
+TEST(SimSettings, DownloadModeEndsWhenTheHostFallsSilent) {
+  ModemSimulator sim;
+  ModemOptions veloma;
+  veloma.family = "veloma";
+  veloma.settings["idle-ms"] = "300";
+  std::string error;
+  ASSERT_TRUE(sim.Start({veloma}, &error)) << error;
+  Host host(sim.Modem(0).DevicePath());
+  host.Send("at%rom\r");
+  ASSERT_NE(host.CollectUntil("Ready").find("Ready"), std::string::npos);
+  host.Send("S1130000000102030405060708090A0B0C0D0E0F74\r\n");
+  ASSERT_TRUE(sim.Modem(0).WaitForNote("download-timed-out", 10000));
+  host.Send("at\r");
+  EXPECT_NE(host.CollectUntil("OK").find("OK"), std::string::npos);
+  EXPECT_EQ(sim.Modem(0).Commands(), (std::vector<std::string>{"at%rom", "at"}));
+  // And a new download starts from its first line.
+  EXPECT_NE(host.Download().find("Complete"), std::string::npos);
+  EXPECT_EQ(sim.Modem(0).Notes().at("lines"), "2");
+}
+
 }  // namespace
 }  // namespace zefra::sim

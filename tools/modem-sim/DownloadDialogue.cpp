@@ -45,6 +45,7 @@ bool DownloadDialogue::OnCommand(ModemLine& line, const std::string& command,
 }
 
 void DownloadDialogue::OnData(ModemLine& line, const std::string& bytes) {
+  lastData_ = std::chrono::steady_clock::now();
   const bool skipLf = afterCommand_ && !bytes.empty() && bytes[0] == '\n';
   afterCommand_ = false;
   pending_.append(bytes, skipLf ? 1 : 0, std::string::npos);
@@ -59,7 +60,30 @@ void DownloadDialogue::OnData(ModemLine& line, const std::string& bytes) {
 
 void DownloadDialogue::OnTimer(ModemLine& line, int id) {
   if (id == kFinishTimer) line.Finish(ok_);
+  else if (id == kIdleTimer) OnIdleTimer(line);
   else OnFamilyTimer(line, id);
+}
+
+void DownloadDialogue::ArmIdleTimer(ModemLine& line, uint32_t ms) {
+  if (idleArmed_) return;
+  idleArmed_ = true;
+  line.SetTimer(ms, kIdleTimer);
+}
+
+void DownloadDialogue::OnIdleTimer(ModemLine& line) {
+  idleArmed_ = false;
+  if (!line.LineTaken()) return;
+  const auto idle = std::chrono::milliseconds(Number("idle-ms", kDefaultIdleMs));
+  const auto quiet = std::chrono::steady_clock::now() - lastData_;
+  if (quiet < idle) {
+    ArmIdleTimer(line, static_cast<uint32_t>(
+                           std::chrono::ceil<std::chrono::milliseconds>(idle - quiet).count()));
+    return;
+  }
+  RestartImage();
+  line.ReleaseLine();
+  line.Note("download-timed-out", "yes");
+  OnImageDropped(line);
 }
 
 void DownloadDialogue::BeginImage(ModemLine& line, const std::string& key) {
@@ -67,6 +91,9 @@ void DownloadDialogue::BeginImage(ModemLine& line, const std::string& key) {
   RestartImage();
   ++passes_;
   line.TakeLine();
+  lastData_ = std::chrono::steady_clock::now();
+  const long idleMs = Number("idle-ms", kDefaultIdleMs);
+  if (idleMs > 0) ArmIdleTimer(line, static_cast<uint32_t>(idleMs));
 }
 
 void DownloadDialogue::RestartImage() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -54,6 +55,12 @@ class DownloadDialogue : public ModemDialogue {
 
  private:
   static constexpr int kFinishTimer = 1;
+  static constexpr int kIdleTimer = 2;
+
+  // Download mode ends after idle-ms without a byte from the host, as a modem's does: an
+  // upgrade broken off in the middle leaves the modem answering AT commands again.
+  void ArmIdleTimer(ModemLine& line, uint32_t ms);
+  void OnIdleTimer(ModemLine& line);
 
   ModemOptions options_;
   int number_;            // this dialogue's modem, counted from 1 in the process
@@ -67,7 +74,12 @@ class DownloadDialogue : public ModemDialogue {
   bool mute_ = false;
   bool afterCommand_ = false;  // the next data byte may be the command's line feed
   bool ok_ = false;
+  bool idleArmed_ = false;
+  std::chrono::steady_clock::time_point lastData_{};
 };
+
+// How long download mode waits for the host's next byte before it gives up (idle-ms).
+constexpr long kDefaultIdleMs = 5000;
 
 // Recognises the end record that closes an image.
 bool IsEndRecord(const std::string& line);

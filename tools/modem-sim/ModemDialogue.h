@@ -21,6 +21,7 @@ class ModemLine {
   virtual void TakeLine() = 0;
   // ...until the dialogue gives the line back to the command interpreter.
   virtual void ReleaseLine() = 0;
+  virtual bool LineTaken() const = 0;
   // Calls OnTimer(id) ms milliseconds from now.
   virtual void SetTimer(uint32_t ms, int id) = 0;
   // The rate the host set on its side of the line, in bit/s.

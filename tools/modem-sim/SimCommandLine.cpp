@@ -97,6 +97,7 @@ Faults:
                             MS milliseconds after they came
 
   -h, --help            print this text and exit
+      --version         print the version and exit
 
 Settings of the download dialogues (--set KEY=VALUE, every family unless named):
 )") + SimSettingsHelp() + R"(
@@ -113,6 +114,7 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
   std::vector<int> ports;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-h" || args[i] == "--help") return SimCommand::Help;
+    if (args[i] == "--version") return SimCommand::Version;
     if ((args[i] == "-n" || args[i] == "--modems") && i + 1 < args.size()) {
       if (!ToNumber(args[i + 1], 1, kMaxModems, count)) {
         error = "--modems wants a number from 1 to 65";

@@ -6,7 +6,7 @@
 
 namespace zefra::sim {
 
-enum class SimCommand { Run, Help, Error };
+enum class SimCommand { Run, Help, Version, Error };
 
 // Reads the arguments of zefra-modem-sim (without the program name) into one ModemOptions a
 // modem. On Error, `error` says what was wrong.

@@ -90,6 +90,11 @@ const std::vector<SimSetting>& SimSettings() {
              "every modem's has ended (default: the modem serves until the program is "
              "interrupted)",
              0, kMaxMs),
+      Number("idle-ms", "MS",
+             "download mode ends after MS milliseconds without a byte from the host and the "
+             "modem answers AT commands again, as after an upgrade broken off (default 5000; "
+             "0: never)",
+             0, kMaxMs),
       Choice("silent-at", "STEP", StepsHelp(), AllSteps()),
       Number("error-at-line", "N", "answer \"ERROR\" after image line N and drop the image", 1,
              kMaxLine),

@@ -77,6 +77,7 @@ class SimulatedModem : private ModemLine {
   void SendAfter(uint32_t ms, const std::string& bytes) override;
   void TakeLine() override { lineTaken_ = true; }
   void ReleaseLine() override { lineTaken_ = false; }
+  bool LineTaken() const override { return lineTaken_; }
   void SetTimer(uint32_t ms, int id) override { Schedule(ms, EventKind::Timer, {}, id); }
   uint32_t HostRate() const override { return pty_.HostRate(); }
   void HangUp() override;

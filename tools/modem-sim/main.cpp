@@ -8,6 +8,7 @@
 
 #include "ModemSimulator.h"
 #include "SimCommandLine.h"
+#include "core/ZefraVersion.h"
 
 int main(int argc, char** argv) {
   using namespace zefra::sim;
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   switch (ParseSimCommandLine(args, modems, error)) {
     case SimCommand::Help:
       std::cout << SimHelpText();
+      return 0;
+    case SimCommand::Version:
+      std::cout << "zefra-modem-sim " << zefra::kZefraVersion << "\n";
       return 0;
     case SimCommand::Error:
       std::cerr << "zefra-modem-sim: " << error << "\n";

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/UpgradeTrail.h"
 
 namespace zefra {
 
@@ -18,6 +19,7 @@ struct EngineContext {
   Clock& clock;
   SerialPortFactory& ports;
   Telephony& telephony;
+  UpgradeTrail trail{};  // where the run got to on the line
 };
 
 }  // namespace zefra

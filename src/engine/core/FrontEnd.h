@@ -68,6 +68,12 @@ class FrontEnd {
   virtual void ProgressSetPercentText(const std::string& text) = 0;
   // What a long wait waits for and the time left; a front end without room for it ignores it.
   virtual void ProgressSetWaitText(const std::string& text) { (void)text; }
+  // The image bytes sent so far of all of them, after each line (a transfer started again
+  // counts from 0). A terminal shows them with the rate; the window keeps its own texts.
+  virtual void ProgressSetBytes(uint64_t sent, uint64_t total) {
+    (void)sent;
+    (void)total;
+  }
   virtual void ProgressDestroy() = 0;
 
   // The "Getting System Configuration..." notice shown while ports are probed.

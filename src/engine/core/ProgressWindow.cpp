@@ -87,6 +87,10 @@ int CUpgradeProgressDlg::AdvanceBar(int nDelta) {
 
 void CUpgradeProgressDlg::ShowPercent(int nPos) { ShowPercentOf(nPos); }
 
+void CUpgradeProgressDlg::ShowBytes(uint64_t sent, uint64_t total) {
+  if (m_bCreated) m_ui.ProgressSetBytes(sent, total);
+}
+
 void CUpgradeProgressDlg::MoveBar(int64_t nRequested) {
   const int64_t lo = std::min(m_nLower, m_nUpper);
   const int64_t hi = std::max(m_nLower, m_nUpper);

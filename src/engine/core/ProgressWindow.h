@@ -40,6 +40,8 @@ class CUpgradeProgressDlg {
   int SetBarPosition(int nPos);       // pumps, moves, shows percent; returns previous position
   int AdvanceBar(int nDelta);         // pumps, moves by delta, shows percent; previous position
   void ShowPercent(int nPos);
+  // The image bytes sent of all of them, for a front end that shows them (no pump).
+  void ShowBytes(uint64_t sent, uint64_t total);
 
   // The percentage text for a position: (pos - lower) * 100 / (upper - lower), truncated,
   // taken modulo 100 unless exactly 100, formatted "37%". An empty range shows "100%": there

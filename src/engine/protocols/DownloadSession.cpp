@@ -52,6 +52,8 @@ bool DownloadSession::OpenImage(ImageFile& image, ImagePiece piece) {
     const uint64_t offset = module ? LoadModuleOffset(doc_)
                                    : FirmwareOffset(doc_, doc_.m_nModemFamily == kFamilyTessin);
     status = image.OpenPiece(path, offset, module ? doc_.m_nLoadModuleSize : doc_.m_nFirmwareSize);
+    image.SetName((module ? doc_.m_strLoadModuleFile : doc_.m_strFirmwareFile) + " in " +
+                  image.Name());
   } else {
     path = BesideSettings(doc_, module ? doc_.m_strLoadModuleFile : doc_.m_strFirmwareFile);
     status = image.OpenWhole(path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace zefra {
@@ -35,6 +36,7 @@ ImageFile::OpenStatus ImageFile::OpenWhole(const std::string& path) {
     return OpenStatus::CannotOpen;
   }
   file_ = f;
+  name_ = std::filesystem::path(path).filename().string();
   start_ = 0;
   length_ = static_cast<uint32_t>(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
   Rewind();
@@ -58,6 +60,7 @@ ImageFile::OpenStatus ImageFile::OpenPiece(const std::string& path, uint64_t off
     return OpenStatus::TooShort;
   }
   file_ = f;
+  name_ = std::filesystem::path(path).filename().string();
   start_ = offset;
   length_ = length;
   Rewind();

@@ -27,6 +27,10 @@ class ImageFile {
   bool IsOpen() const { return file_ != nullptr; }
 
   uint32_t Length() const { return length_; }
+  // What to call the image when telling the person about it: the file's name, or what the
+  // opener set (a piece of a program file is named by the file it was made from).
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
   // Back to the first byte of the image.
   void Rewind();
 
@@ -39,6 +43,7 @@ class ImageFile {
 
   static constexpr size_t kBufferSize = 64 * 1024;
   std::FILE* file_ = nullptr;
+  std::string name_;
   uint64_t start_ = 0;
   uint32_t length_ = 0;
   uint32_t consumed_ = 0;  // image bytes handed out since the first byte

@@ -40,6 +40,15 @@ LineTransfer::End LineTransfer::Run() {
   sinceStep_ = 0;
   steps_ = 0;
   pause_.Cancel();
+  UpgradeTrail& trail = ctx_.trail;
+  trail.image = image_.Name();
+  trail.imageLine = 0;
+  trail.imageEnded = false;
+  trail.inImage = true;
+  struct LeaveImage {
+    UpgradeTrail& trail;
+    ~LeaveImage() { trail.inImage = false; }
+  } leave{trail};
   while (!doc.m_bAbortRequested) {
     ctx_.ui.PumpWaitingMessages();
     const uint32_t n = image_.ReadLine(line, kLineBufferSize);
@@ -54,9 +63,11 @@ LineTransfer::End LineTransfer::Run() {
       sent_ += n;
       pause_.Finish();
       if (doc.m_bAbortRequested) return End::Aborted;
+      ++trail.imageLine;
       const bool written = hooks_.SendLine(line, n);
       pause_.Start(hooks_.PauseMs());
       if (mode_ == Progress::ByLine) progress_.AdvanceBar(static_cast<int>(n));
+      progress_.ShowBytes(sent_, length);
       if (sent_ >= length) more = false;
       hooks_.AfterLine(n, length > sent_ ? length - sent_ : 0);
       const bool failed = !written || hooks_.ModemFault();
@@ -73,11 +84,13 @@ LineTransfer::End LineTransfer::Run() {
       sent_ = 0;
       sinceStep_ = 0;
       steps_ = 0;
+      trail.imageLine = 0;
       image_.Rewind();
       more = true;
     }
     if (!more) {
       pause_.Finish();
+      trail.imageEnded = !doc.m_bAbortRequested;
       return doc.m_bAbortRequested ? End::Aborted : End::Sent;
     }
   }

@@ -139,10 +139,31 @@ OpenResult DescribeOpenError(const std::string& name, const std::string& device,
   return r;
 }
 
+namespace {
+
+// The pseudo-terminal whose master the descriptor is, from its fdinfo; -1 for any other.
+int MasterIndex(const std::string& pid, const char* fd, const char* link) {
+  if (std::strcmp(link, "/dev/ptmx") != 0 && std::strcmp(link, "/dev/pts/ptmx") != 0) return -1;
+  std::ifstream info("/proc/" + pid + "/fdinfo/" + fd);
+  for (std::string key; info >> key;)
+    if (key == "tty-index:") {
+      int index = -1;
+      info >> index;
+      return index;
+    }
+  return -1;
+}
+
+}  // namespace
+
 DeviceHolder FindDeviceHolderProcess(const std::string& device) {
   char real[PATH_MAX];
   if (!realpath(device.c_str(), real)) return {};
   const std::string target = real;
+  // A process that holds the master of the same pseudo-terminal is its other end (the modem
+  // simulator), not a program using the port.
+  int ptyIndex = -1;
+  if (target.rfind("/dev/pts/", 0) == 0) ptyIndex = std::atoi(target.c_str() + 9);
   const std::string self = std::to_string(getpid());
   std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
   if (!proc) return {};
@@ -154,19 +175,22 @@ DeviceHolder FindDeviceHolderProcess(const std::string& device) {
     const std::string fdDir = std::string("/proc/") + e->d_name + "/fd";
     std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir(fdDir.c_str()), closedir);
     if (!fds) continue;  // not ours to look at
+    bool holds = false, otherEnd = false;
     while (const dirent* f = readdir(fds.get())) {
       char link[PATH_MAX];
       const std::string path = fdDir + "/" + f->d_name;
       const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
       if (n <= 0) continue;
       link[n] = 0;
-      if (target != link) continue;
-      DeviceHolder h;
-      std::ifstream(std::string("/proc/") + e->d_name + "/comm") >> h.name;
-      if (h.name.empty()) h.name = "process";
-      h.pid = std::atol(e->d_name);
-      return h;
+      if (target == link) holds = true;
+      else if (ptyIndex >= 0 && MasterIndex(e->d_name, f->d_name, link) == ptyIndex) otherEnd = true;
     }
+    if (!holds || otherEnd) continue;
+    DeviceHolder h;
+    std::ifstream(std::string("/proc/") + e->d_name + "/comm") >> h.name;
+    if (h.name.empty()) h.name = "process";
+    h.pid = std::atol(e->d_name);
+    return h;
   }
   return {};
 }

@@ -41,6 +41,16 @@ bool SerialLink::WriteToModem(uint32_t cb, const char* pData) {
   PortHandle port = doc.m_hPort;
   if (!port) return true;
 
+  UpgradeTrail& trail = ctx_.trail;
+  trail.port = port->Name();
+  if (!trail.inImage) {
+    // A command after an image is the step the run is at now.
+    trail.command.assign(pData, cb);
+    trail.imageLine = 0;
+  }
+  trail.heard.clear();
+  trail.writeRefused = false;
+
   uint32_t timeout;
   if (m_bProbing) timeout = 2 * cb;
   else timeout = doc.m_nModemFamily == kFamilyTessin ? 8000 : 3000;
@@ -72,6 +82,7 @@ bool SerialLink::WriteToModem(uint32_t cb, const char* pData) {
   port->ClearCommError();
   sent += port->WriteFile(pData + sent, cb - sent);
   GetPortErrors();
+  trail.writeRefused = sent < cb;
   return sent >= cb;
 }
 
@@ -86,6 +97,7 @@ uint32_t SerialLink::ReadAvailable(uint32_t cbMax, char* pBuf) {
   while (total < cbMax) {
     const uint32_t n = port.ReadFile(scratch, std::min(cbMax - total, kReadChunk));
     if (n == 0) break;
+    ctx_.trail.Heard(scratch, n);
     std::memcpy(pBuf + total, scratch, n);
     total += n;
   }
@@ -150,11 +162,14 @@ int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, doub
   else if (dTimeoutMs > 0) timeout = static_cast<uint32_t>(dTimeoutMs);
   const uint32_t start = ctx_.clock.GetTickCount();
   const uint32_t deadline = start + timeout;
+  UpgradeTrail& trail = ctx_.trail;
+  trail.awaited.clear();
   if (deadline >= start) {
     while (!doc.m_bAbortRequested) {
       char c;
       if (port->ReadFile(&c, 1) == 1) {
         if (seen) seen(c);
+        trail.Heard(&c, 1);
         for (uint32_t i = 0; i < nCount; ++i)
           if (pResponses[i].Offer(c)) return static_cast<int>(i);
         continue;
@@ -167,6 +182,11 @@ int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, doub
     }
   }
   GetPortErrors();
+  if (!doc.m_bAbortRequested) {
+    for (uint32_t i = 0; i < nCount; ++i)
+      trail.awaited.emplace_back(pResponses[i].pszText, static_cast<size_t>(pResponses[i].nLength));
+    trail.waitedMs = timeout;
+  }
   return -1;
 }
 

@@ -30,13 +30,14 @@ CAboutDlg::CAboutDlg(QWidget* parent, const std::string& brandName) : QDialog(pa
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
-  layout->addWidget(new QLabel(QStringLiteral("Zefra for Windows 95/NT Version 2.15"), this), 0, 1);
+  // The release this build is: "Version 2.15" is zefra --version's 2.15.0.
+  layout->addWidget(new QLabel(QStringLiteral("Zefra for Windows 95/NT Version ") +
+                                   QLatin1String(kZefraReleaseName),
+                               this),
+                    0, 1);
   layout->addWidget(new QLabel(QStringLiteral("Firmware"), this), 1, 1);
   layout->addWidget(new QLabel(QStringLiteral("Upgrade"), this), 2, 1);
-  // The version of this build, as zefra --version and zefra-cli --version print it.
-  layout->addWidget(new QLabel(QStringLiteral("zefra ") + QLatin1String(kZefraVersion), this),
-                    3, 1);
-  layout->addWidget(notice, 4, 0, 1, 2);
+  layout->addWidget(notice, 3, 0, 1, 2);
   layout->addWidget(buttons, 0, 2, 2, 1, Qt::AlignTop);
 }
 

@@ -1,0 +1,60 @@
+#include "FailureSummary.h"
+
+namespace zefra::cli {
+
+namespace {
+
+// Modem text on one line: line ends between answers become " / ", those around them go.
+std::string OneLine(const std::string& bytes) {
+  std::string text;
+  bool lineEnd = false;
+  for (const char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      lineEnd = true;
+      continue;
+    }
+    if (lineEnd && !text.empty()) text += " / ";
+    lineEnd = false;
+    text += c;
+  }
+  constexpr size_t kShown = 60;
+  if (text.size() > kShown) text = "..." + text.substr(text.size() - kShown);
+  return text;
+}
+
+std::string Quoted(const std::string& bytes) { return "\"" + OneLine(bytes) + "\""; }
+
+std::string Seconds(uint32_t ms) {
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000) text += "." + std::to_string(ms % 1000 / 100);
+  return text + " s";
+}
+
+}  // namespace
+
+std::string FailureSummary(const UpgradeTrail& trail, const std::string& device) {
+  if (trail.port.empty()) return {};
+  std::string text = "the upgrade failed on " + trail.port;
+  if (!device.empty()) text += " (" + device + ")";
+  if (trail.imageLine > 0) {
+    text += (trail.imageEnded ? " after the last line of " : " at line " +
+                                                                 std::to_string(trail.imageLine) +
+                                                                 " of ") +
+            trail.image;
+  } else if (!trail.command.empty()) {
+    text += " after " + Quoted(trail.command);
+  }
+  if (trail.writeRefused) return text + ": the modem took no more bytes";
+  const std::string answer = OneLine(trail.heard);
+  if (!trail.awaited.empty()) {
+    text += ", waiting for ";
+    for (size_t i = 0; i < trail.awaited.size(); ++i)
+      text += (i ? " or " : "") + Quoted(trail.awaited[i]);
+  }
+  if (answer.empty())
+    return text + ": the modem was silent" +
+           (trail.awaited.empty() ? "" : " for " + Seconds(trail.waitedMs));
+  return text + ": the modem answered " + Quoted(trail.heard);
+}
+
+}  // namespace zefra::cli
