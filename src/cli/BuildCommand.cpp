@@ -68,6 +68,10 @@ bool CheckProgramPart(const BuildOptions& opt, const std::string& program) {
     TellError("the program part " + program + " is a folder" + how);
     return false;
   }
+  if (!fs::is_regular_file(program, ec)) {
+    TellError("the program part " + program + " is not a regular file" + how);
+    return false;
+  }
   const std::string what = NotAProgramOfThisSystem(program);
   if (!what.empty()) {
     TellError("the program part " + program + " is " + what + ", not a program for this system" +

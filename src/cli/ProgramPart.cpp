@@ -2,10 +2,11 @@
 
 #include <elf.h>
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "FileKind.h"
+#include "core/InputFile.h"
 
 namespace zefra::cli {
 namespace {
@@ -18,10 +19,11 @@ struct ElfStart {
 };
 
 bool ReadElfStart(const std::string& path, ElfStart& h) {
-  std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(&h), sizeof h);
-  return in.gcount() == static_cast<std::streamsize>(sizeof h) &&
-         std::memcmp(h.ident, ELFMAG, SELFMAG) == 0;
+  std::FILE* in = OpenInputStream(path, nullptr);
+  if (!in) return false;
+  const size_t n = std::fread(&h, 1, sizeof h, in);
+  std::fclose(in);
+  return n == sizeof h && std::memcmp(h.ident, ELFMAG, SELFMAG) == 0;
 }
 
 }  // namespace

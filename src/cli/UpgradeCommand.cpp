@@ -12,6 +12,7 @@
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "PortArguments.h"
+#include "TraceCheck.h"
 #include "core/AppState.h"
 #include "log/ResultsLog.h"
 #include "package/DocumentFile.h"
@@ -115,7 +116,9 @@ int Upgrade(const Options& o) {
     return kExitUsage;
   }
 
-  SystemMachine machine(o.trace.empty() ? SystemMachine::TracePathFromEnvironment() : o.trace);
+  std::string tracePath;
+  if (!TraceSparesInputs(o.trace, o.file, tracePath)) return kExitUsage;
+  SystemMachine machine(tracePath);
   if (!o.trace.empty() && !machine.traceError.empty()) {
     std::cerr << "zefra-cli: --trace " << machine.traceError << std::endl;
     return kExitFailed;

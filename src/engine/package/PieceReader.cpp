@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/InputFile.h"
+
 namespace zefra {
 
 namespace {
@@ -15,18 +17,8 @@ PieceReader::~PieceReader() {
 }
 
 bool PieceReader::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) {
-    openErrno_ = errno;
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(::fileno(file_), &st) != 0 || S_ISDIR(st.st_mode)) {
-    openErrno_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    std::fclose(file_);
-    file_ = nullptr;
-    return false;
-  }
+  file_ = OpenInputStream(path, &openErrno_);
+  if (!file_) return false;
   std::setvbuf(file_, nullptr, _IOFBF, kReadBuffer);
   return true;
 }

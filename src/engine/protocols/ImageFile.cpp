@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/InputFile.h"
+
 namespace zefra {
 
 namespace {
@@ -25,7 +27,7 @@ bool FileSize(std::FILE* f, uint64_t& size) {
 
 ImageFile::OpenStatus ImageFile::OpenWhole(const std::string& path) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenInputStream(path, nullptr);
   if (!f) return OpenStatus::CannotOpen;
   // Our own buffer does the buffering; the stream's would only copy twice.
   std::setvbuf(f, nullptr, _IONBF, 0);
@@ -44,7 +46,7 @@ ImageFile::OpenStatus ImageFile::OpenWhole(const std::string& path) {
 ImageFile::OpenStatus ImageFile::OpenPiece(const std::string& path, uint64_t offset,
                                            uint32_t length) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenInputStream(path, nullptr);
   if (!f) return OpenStatus::CannotOpen;
   // Our own buffer does the buffering; the stream's would only copy twice.
   std::setvbuf(f, nullptr, _IONBF, 0);
