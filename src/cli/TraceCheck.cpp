@@ -13,11 +13,11 @@ bool TraceSparesInputs(const std::string& traceOption, const std::string& file,
       traceOption.empty() ? SystemMachine::TracePathFromEnvironment() : traceOption;
   tracePath = given.empty() ? "" : AbsolutePath(given);
   if (tracePath.empty() || file.empty()) return true;
-  const std::string input = InputNamedByTrace(tracePath, FilesReadFrom(AbsolutePath(file)));
-  if (input.empty()) return true;
   const std::string how = traceOption.empty() ? "ZEFRA_TRACE=" : "--trace ";
-  TellError(how + given + " is the same file as " + input +
-            ", which this command reads; give the trace another name");
+  const std::string why =
+      WhyTraceIsRefused(how + given, tracePath, FilesReadFrom(AbsolutePath(file)));
+  if (why.empty()) return true;
+  TellError(why);
   return false;
 }
 

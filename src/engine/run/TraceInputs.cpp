@@ -38,4 +38,12 @@ std::string InputNamedByTrace(const std::string& tracePath,
   return "";
 }
 
+std::string WhyTraceIsRefused(const std::string& shown, const std::string& tracePath,
+                              const std::vector<std::string>& inputs) {
+  const std::string input = InputNamedByTrace(tracePath, inputs);
+  if (input.empty()) return "";
+  return shown + " is the same file as " + input +
+         ", which this command reads; give the trace another name";
+}
+
 }  // namespace zefra

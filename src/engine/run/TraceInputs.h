@@ -15,4 +15,10 @@ std::vector<std::string> FilesReadFrom(const std::string& settingsOrPackage);
 // hard links included), or "" when none (a trace file that does not exist yet names none).
 std::string InputNamedByTrace(const std::string& tracePath, const std::vector<std::string>& inputs);
 
+// "" when a trace at tracePath spares every file of `inputs`; otherwise why it is refused:
+// "SHOWN is the same file as INPUT, which this command reads; give the trace another name",
+// SHOWN being how the person named the trace ("--trace t.txt", "ZEFRA_TRACE=t.txt").
+std::string WhyTraceIsRefused(const std::string& shown, const std::string& tracePath,
+                              const std::vector<std::string>& inputs);
+
 }  // namespace zefra
