@@ -94,13 +94,16 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
     return;
   }
   tempPath_ = TempPathBeside(target);
+  // Registered before it exists: a signal between its creation and the registration would
+  // leave it behind. mkstemp fills in the name in place.
+  AddPendingFile(tempPath_.c_str());
   int fd = ::mkstemp(tempPath_.data());
   if (fd < 0) {
     openErrno_ = errno;
+    DropPendingFile(tempPath_.c_str());
     tempPath_.clear();
     return;
   }
-  AddPendingFile(tempPath_.c_str());
   // The new file takes the permissions the target has, or those a newly created file gets.
   struct stat st {};
   mode_t perms = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777)

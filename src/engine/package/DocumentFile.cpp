@@ -92,7 +92,6 @@ DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui
   SettingsLock lock(path);
   if (lock.Busy()) {
     TellBusy(ui, cannotCreate, lock);
-    doc.m_bSaveFailed = 1;
     return DocFileResult::CannotOpen;
   }
   return SaveLocked(doc, app, ui, path, cannotCreate);

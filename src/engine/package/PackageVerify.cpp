@@ -75,7 +75,7 @@ std::string VerifyWrittenPackage(const std::string& path, const std::vector<Writ
   if (!program || !settings || !firmware) return "the package is incomplete";
 
   Archive ar(path, Archive::Mode::Load);
-  if (!ar.IsOpen()) return "it cannot be read back: " + std::string(std::strerror(ar.OpenErrno()));
+  if (!ar.IsOpen()) return "it cannot be read back: " + DescribeOpenError(ar.OpenErrno());
   PackageInfo r;
   if (FindPackageStart(ar, r) != PackageStatus::Ok) {
     return "no package start is found behind " + Named(*program) + " (" +
