@@ -177,13 +177,8 @@ bool SerialTrace::Append(const char* data, size_t n) {
 void SerialTrace::Stop(int err) {
   stopped_ = true;
   open_ = false;
-  const std::string text = "trace " + path_ + ": " + std::strerror(err) + "; tracing stopped";
-  if (notice_) {
-    notice_(text);
-  } else {
-    const std::string line = text + "\n";
-    WriteAll(STDERR_FILENO, line.data(), line.size());
-  }
+  const std::string line = "trace " + path_ + ": " + std::strerror(err) + "; tracing stopped\n";
+  WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 void SerialTrace::BeginLine(const std::string& port) {

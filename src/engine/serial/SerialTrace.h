@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,10 +31,6 @@ namespace zefra {
 // goes on.
 class SerialTrace {
  public:
-  // Told once, when the trace stops for a write error:
-  // "trace FILE: No space left on device; tracing stopped".
-  using Notice = std::function<void(const std::string&)>;
-
   // Creates (or empties) the file at path. Null, with the reason in *error, when it cannot.
   // The gap that ends a line is measured on `clock` (the machine's own when null).
   static std::shared_ptr<SerialTrace> Create(const std::string& path, std::string* error,
@@ -45,9 +40,6 @@ class SerialTrace {
   SerialTrace& operator=(const SerialTrace&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Where the notice goes; by default the standard error stream.
-  void SetNotice(Notice notice) { notice_ = std::move(notice); }
-  bool Stopped() const { return stopped_; }
 
   // An event of a port ("open /dev/ttyACM0", "close").
   void Note(const std::string& port, const std::string& text);
@@ -66,13 +58,14 @@ class SerialTrace {
   void PutLine(bool joining);
   bool Append(const char* data, size_t n);
   bool Grow(size_t atLeast);
+  // Ends tracing after a write error, with one line on the standard error stream:
+  // "trace FILE: No space left on device; tracing stopped".
   void Stop(int err);
 
   std::string path_;
   int fd_;
   Clock* clock_;
   std::unique_ptr<Clock> ownClock_;
-  Notice notice_;
   size_t sizeLimit_;  // RLIMIT_FSIZE: what is written past it raises SIGXFSZ
   bool stopped_ = false;
   char* map_ = nullptr;  // the file's mapping; null: pwrite() each line instead
