@@ -69,6 +69,10 @@ bool CheckProgramPart(const BuildOptions& opt, const std::string& program) {
     TellError("the program part " + program + " is a folder" + how);
     return false;
   }
+  if (!fs::is_regular_file(program, ec)) {
+    TellError("the program part " + program + " is not a regular file" + how);
+    return false;
+  }
   const ProgramPartKind kind = KindOfProgramPart(program);
   std::string what = DescribeProgramPart(kind);
   // Its package would stand in front of the new one and be the one read.

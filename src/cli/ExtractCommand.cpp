@@ -8,6 +8,7 @@
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "core/FrontEnd.h"
+#include "core/InputFile.h"
 #include "package/Archive.h"
 #include "package/ExtractSources.h"
 #include "package/FileNames.h"
@@ -71,6 +72,7 @@ int RunExtract(const ExtractOptions& opt) {
     if (!ar.IsOpen()) {
       ui.MessageBox("Could not open EXE file " + FileTitleOf(upgrade), kCaptionFileOpenError,
                     MsgButtons::Ok, MsgIcon::Exclamation);
+      if (ar.OpenErrno() == kNotRegularFile) TellError(opt.upgrade + " is not a regular file");
       return kExitFailed;
     }
     programFile = ar.GetFilePath();

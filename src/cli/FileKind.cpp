@@ -1,10 +1,11 @@
 #include "FileKind.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "ConsoleFrontEnd.h"
+#include "core/InputFile.h"
 #include "package/Archive.h"
 #include "package/SettingsFile.h"
 #include "package/UpgradePackage.h"
@@ -38,11 +39,11 @@ bool IsSRecordLine(const std::string& line) {
 FileKind KindOfFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return FileKind::Folder;
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = OpenInputStream(path, nullptr);
   if (!in) return FileKind::Unreadable;
   std::string head(256, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
+  head.resize(std::fread(head.data(), 1, head.size(), in));
+  std::fclose(in);
   if (head.empty()) return FileKind::Empty;
   if (static_cast<unsigned char>(head[0]) == 34 && head.size() >= 35 &&
       MatchVersionTag(head.substr(1, 34)) != 0)

@@ -9,6 +9,7 @@
 #include "FileKind.h"
 #include "Latin1.h"
 #include "PortArguments.h"
+#include "TraceCheck.h"
 #include "core/AppState.h"
 #include "core/EngineContext.h"
 #include "package/DocumentFile.h"
@@ -26,8 +27,9 @@ struct ProbeArgs {
 };
 
 int RunProbe(const ProbeArgs& args) {
-  SystemMachine machine(args.trace.empty() ? SystemMachine::TracePathFromEnvironment()
-                                           : args.trace);
+  std::string tracePath;
+  if (!TraceSparesInputs(args.trace, args.settings, tracePath)) return kExitUsage;
+  SystemMachine machine(tracePath);
   if (!args.trace.empty() && !machine.traceError.empty()) {
     std::cerr << "zefra-cli: --trace " << machine.traceError << std::endl;
     return kExitFailed;

@@ -97,18 +97,20 @@ int Set(const Options& o) {
   CZefraDoc doc;
   AppState app;
   ConsoleFrontEnd ui(doc, std::cout, std::cerr);
-  if (OpenDocumentFile(doc, app, ui, path) != DocFileResult::Ok) {
-    TellFileKind(o.file, path, FileUse::Settings);
-    return kExitFailed;
-  }
-  for (const auto& a : assignments) {
-    if (a.field->IsNumber()) {
-      doc.*(a.field->number) = a.number;
-    } else {
-      doc.*(a.field->text) = a.text;
+  bool read = false;
+  const DocFileResult r = UpdateDocumentFile(doc, app, ui, path, [&](CZefraDoc& d) {
+    read = true;
+    for (const auto& a : assignments) {
+      if (a.field->IsNumber()) {
+        d.*(a.field->number) = a.number;
+      } else {
+        d.*(a.field->text) = a.text;
+      }
     }
-  }
-  return SaveDocumentFile(doc, app, ui, path) == DocFileResult::Ok ? kExitOk : kExitFailed;
+  });
+  if (r == DocFileResult::Ok) return kExitOk;
+  if (!read) TellFileKind(o.file, path, FileUse::Settings);
+  return kExitFailed;
 }
 
 Registrar reg{{"set", [](CLI::App& app) {

@@ -14,6 +14,7 @@
 #include "FileKind.h"
 #include "Latin1.h"
 #include "PortArguments.h"
+#include "TraceCheck.h"
 #include "core/AppState.h"
 #include "log/ResultsLog.h"
 #include "package/DocumentFile.h"
@@ -117,7 +118,9 @@ int Upgrade(const Options& o) {
     return kExitUsage;
   }
 
-  SystemMachine machine(o.trace.empty() ? SystemMachine::TracePathFromEnvironment() : o.trace);
+  std::string tracePath;
+  if (!TraceSparesInputs(o.trace, o.file, tracePath)) return kExitUsage;
+  SystemMachine machine(tracePath);
   if (!o.trace.empty() && !machine.traceError.empty()) {
     std::cerr << "zefra-cli: --trace " << machine.traceError << std::endl;
     return kExitFailed;

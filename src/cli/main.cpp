@@ -1,3 +1,7 @@
 #include "CliCommand.h"
+#include "package/PendingFiles.h"
 
-int main(int argc, char** argv) { return zefra::cli::RunCli(argc, argv); }
+int main(int argc, char** argv) {
+  zefra::InstallFileSignalHandling();
+  return zefra::cli::RunCli(argc, argv);
+}

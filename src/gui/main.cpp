@@ -8,11 +8,30 @@
 #include "app/MainFrame.h"
 #include "app/TerminalStart.h"
 #include "app/ZefraApp.h"
+#include "package/PendingFiles.h"
 #include "run/StartupDecision.h"
+#include "run/TraceInputs.h"
 
 namespace {
 
 std::string g_programPath;
+
+// The trace empties its file when it opens: it must not be the program's own file (an
+// upgrade executable reads itself) or a file named on the command line, or their images.
+bool TraceSparesInputs(const std::vector<std::string>& args) {
+  const char* trace = std::getenv("ZEFRA_TRACE");
+  if (!trace || !*trace) return true;
+  std::vector<std::string> inputs = zefra::FilesReadFrom(g_programPath);
+  for (const std::string& arg : args) {
+    const std::vector<std::string> files = zefra::FilesReadFrom(arg);
+    inputs.insert(inputs.end(), files.begin(), files.end());
+  }
+  const std::string why =
+      zefra::WhyTraceIsRefused(std::string("ZEFRA_TRACE=") + trace, trace, inputs);
+  if (why.empty()) return true;
+  std::cerr << "zefra: " << why << std::endl;
+  return false;
+}
 
 // A display that is named but cannot be reached ends the toolkit's start with a fatal
 // message; the person is told what that means instead of seeing an abort.
@@ -27,8 +46,10 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zefra::InstallFileSignalHandling();
   g_programPath = zefra::RealProgramPath(argc > 0 ? argv[0] : nullptr);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!TraceSparesInputs(args)) return 2;
   if (auto status = zefra::gui::StartOnTerminal(
           g_programPath, args, [](const char* name) { return std::getenv(name); }, std::cout,
           std::cerr))

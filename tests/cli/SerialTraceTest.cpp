@@ -1,11 +1,14 @@
 // The serial trace of zefra-cli (--trace FILE, ZEFRA_TRACE=FILE) against zefra-modem-sim.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -135,6 +138,98 @@ TEST(SerialTrace, TheEnvironmentTracesAnUpgradeAndAKilledRunKeepsItsTrace) {
     EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
   EXPECT_NE(text.find(" > AT!FLASH\\r\\n"), std::string::npos);
   EXPECT_NE(text.find(" > S00"), std::string::npos);
+}
+
+// Opening a trace empties its file: a trace that names a file the command reads (by any
+// name: a symbolic or a hard link) is refused before anything is opened, naming both.
+TEST(SerialTrace, ATraceThatNamesAnInputIsRefused) {
+  TempDir dir;
+  const std::string image = sim::MakeSRecordImage(20 * 32, 32);
+  dir.Write("fw.s37", image);
+  ZspValues v;
+  v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}};
+  v.text = {{"m_strFirmwareFile", "fw.s37"}, {"m_strLoadModuleFile", "NOFILEHERE"}};
+  const std::string settingsBytes = ZspBytes(7, v);
+  const std::string settings = dir.Write("v.zsp", settingsBytes);
+  const std::string firmware = dir.File("fw.s37");
+  ASSERT_EQ(::symlink("fw.s37", dir.File("soft.txt").c_str()), 0);
+  ASSERT_EQ(::link(firmware.c_str(), dir.File("hard.txt").c_str()), 0);
+  const std::map<std::string, std::string> ports = {{"ZEFRA_PORTS", "COM1=/dev/zefra-no-such-port"}};
+  struct Case {
+    std::vector<std::string> args;
+    std::string env;  // ZEFRA_TRACE, when the trace is named so
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {{"upgrade", settings, "--yes", "--port", "COM1", "--trace", settings}, "",
+       "--trace " + settings + " is the same file as " + settings},
+      {{"upgrade", settings, "--yes", "--port", "COM1", "--trace", firmware}, "",
+       "--trace " + firmware + " is the same file as " + firmware},
+      {{"upgrade", settings, "--yes", "--port", "COM1", "--trace", dir.File("soft.txt")}, "",
+       "--trace " + dir.File("soft.txt") + " is the same file as " + firmware},
+      {{"upgrade", settings, "--yes", "--port", "COM1"}, dir.File("hard.txt"),
+       "ZEFRA_TRACE=" + dir.File("hard.txt") + " is the same file as " + firmware},
+      {{"probe", "--settings", settings, "--port", "COM1"}, firmware,
+       "ZEFRA_TRACE=" + firmware + " is the same file as " + firmware},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = c.args;
+    argv.insert(argv.begin(), kCli);
+    std::map<std::string, std::string> env = ports;
+    if (!c.env.empty()) env["ZEFRA_TRACE"] = c.env;
+    const RunResult r = RunProgram(argv, env);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err, "zefra-cli: " + c.told +
+                         ", which this command reads; give the trace another name\n");
+    EXPECT_EQ(TempDir::Read(firmware), image);
+    EXPECT_EQ(TempDir::Read(settings), settingsBytes);
+  }
+}
+
+// A trace that cannot grow stops with one notice; the upgrade goes on to its end. Run under
+// a file-size limit, and where a small file system can be made, on a full one.
+TEST(SerialTrace, ATraceThatCannotGrowStopsAndTheUpgradeGoesOn) {
+  TempDir dir;
+  dir.Write("fw.s37", sim::MakeSRecordImage(400 * 32, 32));
+  ZspValues v;
+  v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
+  v.text = {{"m_strBrandName", "Korvo"},       {"m_strProductName", "Veloma"},
+            {"m_strFirmwareFile", "fw.s37"},   {"m_strLoadModuleFile", "NOFILEHERE"},
+            {"m_strUserAtCommand", ""}};
+  const std::string settings = dir.Write("veloma.zsp", ZspBytes(7, v));
+  const std::string small = dir.File("small");
+  ::mkdir(small.c_str(), 0755);
+  const bool canMount =
+      RunProgram({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                  "mount -t tmpfs -o size=24k none " + small})
+          .exitCode == 0;
+  struct Case {
+    std::string shell;  // what runs zefra-cli
+    std::string trace;
+    std::string reason;
+  };
+  std::vector<Case> cases = {{"ulimit -f 48 && exec", dir.File("t.txt"), "File too large"}};
+  if (canMount) {
+    cases.push_back({"mount -t tmpfs -o size=24k none " + small + " && exec", small + "/t.txt",
+                     "No space left on device"});
+  }
+  for (const Case& c : cases) {
+    Child sim({kSim, "--family", "veloma"});
+    const std::string dev = sim.ReadLine();
+    const std::string command = c.shell + " " + kCli + " upgrade " + settings + " --port " + dev +
+                                " --yes --trace " + c.trace;
+    const std::vector<std::string> argv =
+        canMount && c.shell.rfind("mount", 0) == 0
+            ? std::vector<std::string>{"/usr/bin/unshare", "-m", "/bin/sh", "-c", command}
+            : std::vector<std::string>{"/bin/sh", "-c", command};
+    const RunResult r = RunProgram(argv);
+    EXPECT_EQ(r.exitCode, 0) << c.reason << ": " << r.err;
+    const std::string notice = "trace " + c.trace + ": " + c.reason + "; tracing stopped\n";
+    const size_t at = r.err.find(notice);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(notice, at + 1), std::string::npos) << "told once: " << r.err;
+  }
+  if (!canMount) GTEST_SKIP() << "the full file system was not tried: no tmpfs can be mounted here";
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
@@ -211,6 +214,27 @@ TEST_F(SaveResultsTest, FailuresAreToldAndNothingIsWritten) {
   OnSaveResults(doc, ui);  // cancelled
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_TRUE(ws.Entries().empty());
+}
+
+// A FIFO would take the results into nowhere (or hang whoever opens it); it stays as it is.
+TEST_F(SaveResultsTest, AFifoIsRefusedAndLeftAsItIs) {
+  const std::string fifo = ws.Path("Res.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Held open for writing too, so that nothing here can block on it.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ui.fileChoices.push_back({FileDialogResult::Chosen, fifo});
+  OnSaveResults(doc, ui);
+  ::close(held);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "Could not create txt file Res.txt\nRes.txt is not a regular file; choose another "
+            "name for the results.");
+  EXPECT_EQ(ui.boxes[0].caption, "File Write Error");
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(ws.Entries(), std::vector<std::string>{"Res.txt"});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -441,6 +444,29 @@ TEST_F(SettingsFile, AFailedSaveKeepsTheSettingsOnDisk) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "Could not save " + path +
                                   ": File too large. The file on disk was left as it was.");
+}
+
+// The window saves through the same path: another program's lock and a read-only file stop
+// the save with the program's message and the reason under it; the file stays as it was.
+TEST_F(SettingsFile, ASaveNamesAnotherWriterAndAReadOnlyFile) {
+  const std::string path = dir.Write("keep.zsp", ZspBytes(5));
+  const FileFailureMessage custom{"Could not save rsp file " + path, "File Save Error"};
+  doc.m_strBrandName = "changed";
+
+  const int held = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_EQ(SaveDocumentFile(doc, app, ui, path, &custom), DocFileResult::CannotOpen);
+  ::close(held);
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  EXPECT_EQ(SaveDocumentFile(doc, app, ui, path, &custom), DocFileResult::CannotOpen);
+
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text, custom.text + "\n" + path + " is being changed by another program");
+  EXPECT_EQ(ui.boxes[1].text, custom.text + "\n" + path + " is read-only");
+  EXPECT_EQ(ui.boxes[1].caption, "File Save Error");
+  EXPECT_EQ(TempDir::Read(path), ZspBytes(5));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.zsp"});
 }
 
 TEST_F(SettingsFile, FilesThatCannotBeOpenedAreTold) {

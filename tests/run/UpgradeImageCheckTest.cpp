@@ -1,6 +1,9 @@
 // An upgrade looks at its images before it asks to begin: a damaged one ends the run with a
 // message and a log line, and the modem is never touched.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "RunHarness.h"
 #include "fakes/PackageWorkspace.h"
@@ -75,6 +78,28 @@ TEST_F(UpgradeImageCheckTest, TheRulesOfCheckAndBuildHoldHereToo) {
                          "fw.s37 line 7: data record count mismatch: the count record gives 4, 5 "
                          "data records precede it",
                          "firmware");
+}
+
+// A FIFO as the image would block the transfer's open for ever; it is refused by name.
+TEST_F(UpgradeImageCheckTest, AnImageThatIsNoRegularFileIsRefused) {
+  FakeSerialPort& modem = AddModem(0, 3, "Korvo Veloma", 1);
+  const std::string fifo = ws.Path("fw.s37");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Held open for writing too, so that nothing here can block on it.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  doc.m_szSettingsDir = ws.Dir() + "/";
+  doc.m_strFirmwareFile = "fw.s37";
+  run.OnRunUpgrade();
+  ::close(held);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text,
+            "fw.s37 is not a regular file; nothing was sent to the modem.");
+  EXPECT_EQ(ui.logLines, (Strings{"ERROR: fw.s37 is not a regular file",
+                                  "ABORTED: Firmware upgrade aborted..."}));
+  EXPECT_TRUE(ui.modemChoices.empty());
+  EXPECT_FALSE(modem.open);
+  EXPECT_EQ(doc.m_bUpgradeInProgress, 0);
 }
 
 TEST_F(UpgradeImageCheckTest, AnUpgradeExecutableChecksItsPieces) {

@@ -112,6 +112,8 @@ std::string WhyNotResultsFile(const std::string& path, const std::vector<std::st
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::exists(path, ec)) return std::string();
+  if (!fs::is_regular_file(path, ec))
+    return FileNameOf(path) + " is not a regular file; choose another name for the results.";
   for (const std::string& program : programFiles) {
     std::error_code same;
     if (!program.empty() && fs::equivalent(path, program, same))

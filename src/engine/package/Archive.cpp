@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/InputFile.h"
 #include "package/FileNames.h"
+#include "package/PendingFiles.h"
 
 namespace zefra {
 namespace fs = std::filesystem;
@@ -31,6 +33,26 @@ std::string StoreTarget(const std::string& absolutePath) {
   return absolutePath;
 }
 
+// Read-only for the person as well as for the system: root may write anything, but a file
+// without a write bit was still meant to stay as it is.
+bool IsReadOnly(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// ".NAME.XXXXXX" beside the target, NAME cut so that the whole stays within the folder's
+// limit for a name.
+std::string TempPathBeside(const std::string& target) {
+  const fs::path t(target);
+  const fs::path folder = t.parent_path();
+  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  std::string name = t.filename().string();
+  const size_t room = static_cast<size_t>(limit) - 8;  // "." and ".XXXXXX"
+  if (name.size() > room) name.resize(room);
+  return (folder / ("." + name + ".XXXXXX")).string();
+}
+
 mode_t CurrentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -41,14 +63,11 @@ mode_t CurrentUmask() {
 
 Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(AbsolutePathOf(path)) {
   if (mode_ == Mode::Load) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) {
-      openErrno_ = errno;
-      return;
-    }
+    file_ = OpenInputStream(path, &openErrno_);
+    if (!file_) return;
     struct stat st {};
-    if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
-      openErrno_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (::fstat(::fileno(file_), &st) != 0) {
+      openErrno_ = errno;
       std::fclose(file_);
       file_ = nullptr;
       return;
@@ -60,15 +79,25 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
 
   std::string target = StoreTarget(path_);
   targetPath_ = target;
-  fs::path t(target);
-  std::string pattern =
-      (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    openErrno_ = errno;
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      IsReadOnly(target, existing)) {
+    // Renaming over it would replace a file its owner marked as not to be changed.
+    openErrno_ = EROFS;
+    readOnly_ = true;
     return;
   }
-  tempPath_ = pattern;
+  tempPath_ = TempPathBeside(target);
+  // Registered before it exists: a signal between its creation and the registration would
+  // leave it behind. mkstemp fills in the name in place.
+  AddPendingFile(tempPath_.c_str());
+  int fd = ::mkstemp(tempPath_.data());
+  if (fd < 0) {
+    openErrno_ = errno;
+    DropPendingFile(tempPath_.c_str());
+    tempPath_.clear();
+    return;
+  }
   // The new file takes the permissions the target has, or those a newly created file gets.
   struct stat st {};
   mode_t perms = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777)
@@ -91,7 +120,9 @@ Archive::~Archive() {
 }
 
 void Archive::Discard() {
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (tempPath_.empty()) return;
+  ::unlink(tempPath_.c_str());
+  DropPendingFile(tempPath_.c_str());
   tempPath_.clear();
 }
 
@@ -308,6 +339,7 @@ bool Archive::Commit() {
   if (::rename(tempPath_.c_str(), target.c_str()) != 0) {
     return Fail(ArchiveError::WriteFailed, errno);
   }
+  DropPendingFile(tempPath_.c_str());
   tempPath_.clear();
   committed_ = true;
   int dir = ::open(fs::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -335,6 +367,20 @@ std::string NarrowUtf16(const std::string& units) {
     }
   }
   return out;
+}
+
+std::string Archive::DescribeOpenFailure() const {
+  if (mode_ == Mode::Load) {
+    return CannotOpenText(path_, openErrno_) + (openErrno_ == kNotRegularFile ? "" : ".");
+  }
+  if (readOnly_) return path_ + " is read-only";
+  if (openErrno_ == EACCES || openErrno_ == EPERM || openErrno_ == EROFS) {
+    // The target may well be writable; it is its folder that refused.
+    const std::string folder = fs::path(targetPath_).parent_path().string();
+    return "Could not save " + path_ + ": no new file can be made in the folder " + folder +
+           " (" + std::strerror(openErrno_) + ").";
+  }
+  return "Could not save " + path_ + ": " + std::strerror(openErrno_) + ".";
 }
 
 std::string DescribeArchiveError(const Archive& ar) {

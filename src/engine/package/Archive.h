@@ -24,7 +24,8 @@ enum class ArchiveError {
 // Storing never touches the named file until Commit(): the bytes go to a new file beside it,
 // which Commit() flushes to disk and renames over the target. An archive destroyed without a
 // successful Commit() removes its new file, so a failed write never leaves a damaged or
-// empty file under the target's name.
+// empty file under the target's name; a signal that ends the program removes it too
+// (PendingFiles.h). A read-only target is not replaced.
 class Archive {
  public:
   enum class Mode { Load, Store };
@@ -38,6 +39,11 @@ class Archive {
   // OpenErrno() tells why not.
   bool IsOpen() const { return file_ != nullptr; }
   int OpenErrno() const { return openErrno_; }
+  // Why it could not be opened, as a message says it: "Could not open PATH: REASON.",
+  // "PATH is not a regular file", "PATH is read-only", "Could not save PATH: no new file can
+  // be made in the folder DIR (REASON)." (a folder that refuses) or "Could not save PATH:
+  // REASON.".
+  std::string DescribeOpenFailure() const;
 
   bool IsLoading() const { return mode_ == Mode::Load; }
   bool IsStoring() const { return mode_ == Mode::Store; }
@@ -103,6 +109,7 @@ class Archive {
   uint64_t position_ = 0;
   uint64_t length_ = 0;
   bool committed_ = false;
+  bool readOnly_ = false;  // storing was refused: the target is read-only
 };
 
 // UTF-16 units (2 bytes each, least significant first) to 8-bit characters: U+0000..U+00FF

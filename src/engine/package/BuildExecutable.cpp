@@ -12,6 +12,7 @@
 #include "core/AppState.h"
 #include "core/FileDialog.h"
 #include "core/FrontEnd.h"
+#include "core/InputFile.h"
 #include "package/DocumentFile.h"
 #include "package/FileIdentity.h"
 #include "package/FileNames.h"
@@ -59,10 +60,12 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 bool CopySource(FrontEnd& ui, Archive& ar, const std::string& source, bool image,
                 uint32_t& size) {
   size = 0;
-  FilePtr in(std::fopen(source.c_str(), "rb"));
+  int openError = 0;
+  FilePtr in(OpenInputStream(source, &openError));
   struct stat st {};
-  if (!in || ::fstat(::fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-    StandardMessage(ui, "Could not open file " + source);
+  if (!in || ::fstat(::fileno(in.get()), &st) != 0) {
+    StandardMessage(ui, openError == kNotRegularFile ? source + " is not a regular file"
+                                                     : "Could not open file " + source);
     return false;
   }
   // Refused before a byte is copied: a block records 32 bits.

@@ -1,5 +1,6 @@
 #include "package/DocumentFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -7,14 +8,18 @@
 #include "core/FrontEnd.h"
 #include "package/Archive.h"
 #include "package/SettingsFile.h"
+#include "package/SettingsLock.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra {
 namespace {
 
-void TellCannotOpen(FrontEnd& ui, const FileFailureMessage* custom, const std::string& text) {
+void TellCannotOpen(FrontEnd& ui, const FileFailureMessage* custom, const Archive& ar) {
+  const std::string text = ar.DescribeOpenFailure();
   if (custom) {
-    ui.MessageBox(custom->text, custom->caption, MsgButtons::Ok, MsgIcon::Exclamation);
+    // A missing file is plain from the caller's text; any other reason is named.
+    const std::string why = ar.OpenErrno() == ENOENT ? "" : "\n" + text;
+    ui.MessageBox(custom->text + why, custom->caption, MsgButtons::Ok, MsgIcon::Exclamation);
   } else {
     StandardMessage(ui, text);
   }
@@ -49,8 +54,7 @@ DocFileResult OpenDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui
   doc.m_bLoadFailed = 0;
   Archive ar(path, Archive::Mode::Load);
   if (!ar.IsOpen()) {
-    TellCannotOpen(ui, cannotOpen,
-                   "Could not open " + ar.GetFilePath() + ": " + std::strerror(ar.OpenErrno()) + ".");
+    TellCannotOpen(ui, cannotOpen, ar);
     return DocFileResult::CannotOpen;
   }
   ui.SetWaitCursor(true);
@@ -59,14 +63,15 @@ DocFileResult OpenDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui
   return Finish(r, ui, ar);
 }
 
-DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
-                               const std::string& path, const FileFailureMessage* cannotCreate) {
+namespace {
+
+DocFileResult SaveLocked(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                         const std::string& path, const FileFailureMessage* cannotCreate) {
   std::error_code ec;
   const bool existed = std::filesystem::exists(path, ec);
   Archive ar(path, Archive::Mode::Store);
   if (!ar.IsOpen()) {
-    TellCannotOpen(ui, cannotCreate,
-                   "Could not save " + ar.GetFilePath() + ": " + std::strerror(ar.OpenErrno()) + ".");
+    TellCannotOpen(ui, cannotCreate, ar);
     return DocFileResult::CannotOpen;
   }
   ui.SetWaitCursor(true);
@@ -74,6 +79,41 @@ DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui
   ui.SetWaitCursor(false);
   if (r == SerializeResult::ArchiveFailed) doc.m_bSaveFailed = 1;
   return Finish(r, ui, ar, existed);
+}
+
+void TellBusy(FrontEnd& ui, const FileFailureMessage* custom, const SettingsLock& lock) {
+  if (custom) {
+    ui.MessageBox(custom->text + "\n" + lock.BusyText(), custom->caption, MsgButtons::Ok,
+                  MsgIcon::Exclamation);
+  } else {
+    StandardMessage(ui, lock.BusyText());
+  }
+}
+
+}  // namespace
+
+DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                               const std::string& path, const FileFailureMessage* cannotCreate) {
+  SettingsLock lock(path);
+  if (lock.Busy()) {
+    TellBusy(ui, cannotCreate, lock);
+    return DocFileResult::CannotOpen;
+  }
+  return SaveLocked(doc, app, ui, path, cannotCreate);
+}
+
+DocFileResult UpdateDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                                 const std::string& path,
+                                 const std::function<void(CZefraDoc&)>& change) {
+  SettingsLock lock(path);
+  if (lock.Busy()) {
+    TellBusy(ui, nullptr, lock);
+    return DocFileResult::CannotOpen;
+  }
+  const DocFileResult read = OpenDocumentFile(doc, app, ui, path);
+  if (read != DocFileResult::Ok) return read;
+  change(doc);
+  return SaveLocked(doc, app, ui, path, nullptr);
 }
 
 }  // namespace zefra

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace zefra {
@@ -32,9 +33,18 @@ DocFileResult OpenDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui
 
 // Writes the settings record as version 7 into a new file beside `path` and replaces `path`
 // with it only once the whole record is on disk: a failure never leaves a damaged or empty
-// settings file. A failed write sets m_bSaveFailed.
+// settings file. A failed write sets m_bSaveFailed. The write holds the file's lock
+// (SettingsLock); a file another program is changing is refused.
 DocFileResult SaveDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
                                const std::string& path,
                                const FileFailureMessage* cannotCreate = nullptr);
+
+// The read-modify-write of a settings file: reads it, lets `change` edit the record and
+// writes it back as SaveDocumentFile does, holding the file's lock (SettingsLock) from before
+// the read until the new file is in place. Another program's change is never lost: it is
+// waited for briefly, then refused as "PATH is being changed by another program".
+DocFileResult UpdateDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                                 const std::string& path,
+                                 const std::function<void(CZefraDoc&)>& change);
 
 }  // namespace zefra

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/InputFile.h"
 #include "package/Archive.h"
 #include "package/PackageInfo.h"
 #include "package/SettingsFile.h"
@@ -28,8 +29,8 @@ std::string At(uint64_t offset) { return "offset " + std::to_string(offset); }
 // they agree and the sizes do too.
 std::string ComparePiece(const std::string& path, const WrittenPiece& piece, uint64_t offset,
                          uint64_t size) {
-  FilePtr out(std::fopen(path.c_str(), "rb"));
-  FilePtr src(std::fopen(piece.source.c_str(), "rb"));
+  FilePtr out(OpenInputStream(path, nullptr));
+  FilePtr src(OpenInputStream(piece.source, nullptr));
   if (!out || !src || ::fseeko(out.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
     return Named(piece) + " cannot be read back";
   }
@@ -74,7 +75,7 @@ std::string VerifyWrittenPackage(const std::string& path, const std::vector<Writ
   if (!program || !settings || !firmware) return "the package is incomplete";
 
   Archive ar(path, Archive::Mode::Load);
-  if (!ar.IsOpen()) return "it cannot be read back: " + std::string(std::strerror(ar.OpenErrno()));
+  if (!ar.IsOpen()) return "it cannot be read back: " + DescribeOpenError(ar.OpenErrno());
   PackageInfo r;
   // A start found elsewhere than the program part's size puts it is told as such below.
   const PackageStatus start = FindPackageStart(ar, r);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/InputFile.h"
+
 namespace zefra {
 
 namespace {
@@ -194,11 +196,11 @@ ImageCheckStatus CheckSRecordFile(const std::string& path, SRecordReport& report
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "rb"));
+  int openError = 0;
+  std::unique_ptr<std::FILE, Closer> f(OpenInputStream(path, &openError));
+  if (!f && openError == kNotRegularFile) return ImageCheckStatus::NotRegular;
   struct stat st {};
-  if (!f || ::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return ImageCheckStatus::CannotOpen;
-  }
+  if (!f || ::fstat(::fileno(f.get()), &st) != 0) return ImageCheckStatus::CannotOpen;
   const uint64_t length = static_cast<uint64_t>(st.st_size);
   if (offset > length) return ImageCheckStatus::TooShort;
   if (size == UINT64_MAX) size = length - offset;

@@ -64,7 +64,7 @@ class SRecordChecker {
 // The fault as the person reads it: "fw.s37 line 120: checksum mismatch".
 std::string DescribeSRecordFault(const std::string& name, const SRecordReport& report);
 
-enum class ImageCheckStatus { Ok, CannotOpen, TooShort, ReadFailed, Fault };
+enum class ImageCheckStatus { Ok, CannotOpen, NotRegular, TooShort, ReadFailed, Fault };
 
 // Checks `size` bytes from `offset` of the file at path (size UINT64_MAX: the whole file
 // from offset). The report holds what was found; on Fault its first fault.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/InputFile.h"
+
 namespace zefra {
 
 namespace {
@@ -26,7 +28,7 @@ bool FileSize(std::FILE* f, uint64_t& size) {
 
 ImageFile::OpenStatus ImageFile::OpenWhole(const std::string& path) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenInputStream(path, nullptr);
   if (!f) return OpenStatus::CannotOpen;
   // Our own buffer does the buffering; the stream's would only copy twice.
   std::setvbuf(f, nullptr, _IONBF, 0);
@@ -46,7 +48,7 @@ ImageFile::OpenStatus ImageFile::OpenWhole(const std::string& path) {
 ImageFile::OpenStatus ImageFile::OpenPiece(const std::string& path, uint64_t offset,
                                            uint32_t length) {
   Close();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenInputStream(path, nullptr);
   if (!f) return OpenStatus::CannotOpen;
   // Our own buffer does the buffering; the stream's would only copy twice.
   std::setvbuf(f, nullptr, _IONBF, 0);

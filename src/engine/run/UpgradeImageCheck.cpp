@@ -33,6 +33,14 @@ bool CheckOne(const CZefraDoc& doc, const AppState& app, FrontEnd& ui, bool modu
   } else {
     status = CheckSRecordFile(BesideSettings(doc, name), report);
   }
+  if (status == ImageCheckStatus::NotRegular) {
+    // A FIFO or device would hang the transfer's open; it is no image either way.
+    const std::string why = name + " is not a regular file";
+    ui.AppendLogLine("ERROR: " + why);
+    ui.AppendLogLine("ABORTED: Firmware upgrade aborted...");
+    StandardMessage(ui, why + "; nothing was sent to the modem.");
+    return false;
+  }
   if (status != ImageCheckStatus::Fault) return true;
   const std::string fault = DescribeSRecordFault(name, report);
   ui.AppendLogLine("ERROR: " + fault);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "core/InputFile.h"
 
 namespace zefra {
 
@@ -94,7 +97,14 @@ std::vector<PortMap::Refusal> PortMap::AddFromList(const std::string& list) {
 
 std::vector<PortMap::Refusal> PortMap::AddFromFile(const std::string& path) {
   std::vector<Refusal> bad;
-  std::ifstream in(path);
+  std::string text;
+  if (std::FILE* f = OpenInputStream(path, nullptr)) {
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+    std::fclose(f);
+  }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     const size_t hash = line.find('#');

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace zefra {
@@ -23,7 +25,7 @@ std::string ProgramName() {
   return s.empty() ? "zefra" : s;
 }
 
-// write() until all is out; a trace that cannot be written is not worth stopping a run for.
+// write() until all is out.
 void WriteAll(int fd, const char* data, size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
@@ -35,6 +37,14 @@ void WriteAll(int fd, const char* data, size_t n) {
 }
 
 constexpr size_t kMapStep = size_t(1) << 20;
+
+// The largest file this process may write (RLIMIT_FSIZE); writing past it raises SIGXFSZ.
+size_t FileSizeLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return SIZE_MAX;
+  return static_cast<size_t>(limit.rlim_cur);
+}
 
 }  // namespace
 
@@ -75,13 +85,14 @@ std::string DescribeLineConfig(const LineConfig& dcb) {
   return s;
 }
 
-std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::string* error) {
+std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::string* error,
+                                                 Clock* clock) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
     return nullptr;
   }
-  std::shared_ptr<SerialTrace> trace(new SerialTrace(path, fd));
+  std::shared_ptr<SerialTrace> trace(new SerialTrace(path, fd, clock));
   const time_t now = ::time(nullptr);
   struct tm local {};
   localtime_r(&now, &local);
@@ -95,17 +106,20 @@ std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::s
   return trace;
 }
 
-SerialTrace::SerialTrace(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+SerialTrace::SerialTrace(std::string path, int fd, Clock* clock)
+    : path_(std::move(path)), fd_(fd), clock_(clock), sizeLimit_(FileSizeLimit()) {
+  if (!clock_) {
+    ownClock_ = std::make_unique<SystemClock>();
+    clock_ = ownClock_.get();
+  }
   line_.reserve(512);
-  Grow(kMapStep);  // without a mapping (a file system that has none) lines are written
+  Grow(kMapStep);  // without a mapping (a file system that has none, a full one) lines are written
 }
 
 SerialTrace::~SerialTrace() {
-  if (map_) {
-    ::munmap(map_, mapped_);
-    if (::ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
-      // The trace stays readable; only zero bytes follow it.
-    }
+  if (map_) ::munmap(map_, mapped_);
+  if (::ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
+    // The trace stays readable; only zero bytes follow it.
   }
   ::close(fd_);
 }
@@ -113,16 +127,21 @@ SerialTrace::~SerialTrace() {
 bool SerialTrace::Grow(size_t atLeast) {
   size_t size = mapped_ ? mapped_ : kMapStep;
   while (size < atLeast) size += std::max(kMapStep, std::min(size, kMapStep * 16));
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
-  void* m = map_ ? ::mremap(map_, mapped_, size, MREMAP_MAYMOVE)
-                 : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  // The blocks are allocated before they are mapped: a store into a page the file system
+  // cannot back would end the program with SIGBUS. Past the file-size limit even asking
+  // would raise SIGXFSZ.
+  const bool room = size <= sizeLimit_ && ::posix_fallocate(fd_, 0, static_cast<off_t>(size)) == 0;
+  void* m = !room ? MAP_FAILED
+            : map_ ? ::mremap(map_, mapped_, size, MREMAP_MAYMOVE)
+                   : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (m == MAP_FAILED) {
     // Back to a file of just the trace, written a line at a time from here on.
     if (map_) ::munmap(map_, mapped_);
     map_ = nullptr;
     mapped_ = 0;
-    if (::ftruncate(fd_, static_cast<off_t>(used_)) == 0)
-      ::lseek(fd_, static_cast<off_t>(used_), SEEK_SET);
+    if (::ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
+      // Blocks past the trace stay allocated; the destructor cuts them again.
+    }
     return false;
   }
   map_ = static_cast<char*>(m);
@@ -130,14 +149,36 @@ bool SerialTrace::Grow(size_t atLeast) {
   return true;
 }
 
-void SerialTrace::Append(const char* data, size_t n) {
+bool SerialTrace::Append(const char* data, size_t n) {
+  if (stopped_) return false;
   if (map_ && (used_ + n <= mapped_ || Grow(used_ + n))) {
     std::memcpy(map_ + used_, data, n);
     used_ += n;
-    return;
+    return true;
   }
-  WriteAll(fd_, data, n);
+  if (used_ + n > sizeLimit_) {
+    Stop(EFBIG);
+    return false;
+  }
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(used_ + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      Stop(w < 0 ? errno : ENOSPC);
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
   used_ += n;
+  return true;
+}
+
+void SerialTrace::Stop(int err) {
+  stopped_ = true;
+  open_ = false;
+  const std::string line = "trace " + path_ + ": " + std::strerror(err) + "; tracing stopped\n";
+  WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
 void SerialTrace::BeginLine(const std::string& port) {
@@ -161,25 +202,71 @@ void SerialTrace::BeginLine(const std::string& port) {
   line_ += ' ';
 }
 
-void SerialTrace::EndLine() {
+void SerialTrace::PutLine(bool joining) {
+  // A joined piece replaces the line end of the line it continues.
+  if (joining && used_ > 0) --used_;
   line_ += '\n';
   Append(line_.data(), line_.size());
 }
 
 void SerialTrace::Note(const std::string& port, const std::string& text) {
+  if (stopped_) return;
+  open_ = false;
   BeginLine(port);
   line_ += text;
-  EndLine();
+  PutLine(false);
 }
 
 void SerialTrace::Bytes(const std::string& port, char direction, const char* data, size_t n,
                         const std::string& after) {
-  BeginLine(port);
-  line_ += direction;
-  line_ += ' ';
-  AppendEscaped(line_, data, n);
-  line_ += after;
-  EndLine();
+  if (stopped_) return;
+  const uint32_t now = clock_->GetTickCount();
+  bool joins = open_ && direction == openDirection_ && port == openPort_ &&
+               now - lastTick_ < kJoinGapMs;
+  auto start = [&]() {
+    if (joins) {
+      line_.clear();
+    } else {
+      BeginLine(port);
+      line_ += direction;
+      line_ += ' ';
+    }
+  };
+  for (size_t i = 0; i < n;) {
+    if (joins && endsInCr_ && data[i] != '\n') joins = false;
+    // The piece up to its line end: LF, CR LF, or a CR that the next byte does not continue.
+    size_t j = i;
+    bool ended = false, cr = false;
+    while (j < n && !ended && !cr) {
+      const char c = data[j++];
+      if (c == '\n') {
+        ended = true;
+      } else if (c == '\r') {
+        if (j == n) {
+          cr = true;  // a LF may still come with the next read
+        } else {
+          if (data[j] == '\n') ++j;
+          ended = true;
+        }
+      }
+    }
+    start();
+    AppendEscaped(line_, data + i, j - i);
+    PutLine(joins);
+    joins = !ended;
+    endsInCr_ = cr;
+    i = j;
+  }
+  if (!after.empty()) {
+    start();
+    line_ += after;
+    PutLine(joins);
+    joins = false;
+  }
+  open_ = joins;
+  openPort_ = port;
+  openDirection_ = direction;
+  lastTick_ = now;
 }
 
 }  // namespace zefra

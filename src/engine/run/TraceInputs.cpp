@@ -1,0 +1,49 @@
+#include "run/TraceInputs.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "package/Archive.h"
+#include "package/SettingsFile.h"
+
+namespace zefra {
+
+std::vector<std::string> FilesReadFrom(const std::string& settingsOrPackage) {
+  std::vector<std::string> files{settingsOrPackage};
+  Archive ar(settingsOrPackage, Archive::Mode::Load);
+  int version = 0;
+  std::string module, firmware;
+  if (!ar.IsOpen() || !ReadVersionTag(ar, version) || version == 0 ||
+      !ReadRecordFileNames(ar, version, module, firmware))
+    return files;
+  const std::filesystem::path folder = std::filesystem::path(ar.GetFilePath()).parent_path();
+  for (const std::string& name : {module, firmware}) {
+    if (name.empty()) continue;
+    const std::filesystem::path p(name);
+    files.push_back((p.is_absolute() ? p : folder / p).string());
+  }
+  return files;
+}
+
+std::string InputNamedByTrace(const std::string& tracePath,
+                              const std::vector<std::string>& inputs) {
+  struct stat trace {};
+  if (::stat(tracePath.c_str(), &trace) != 0) return "";
+  for (const std::string& input : inputs) {
+    struct stat st {};
+    if (::stat(input.c_str(), &st) == 0 && st.st_dev == trace.st_dev && st.st_ino == trace.st_ino)
+      return input;
+  }
+  return "";
+}
+
+std::string WhyTraceIsRefused(const std::string& shown, const std::string& tracePath,
+                              const std::vector<std::string>& inputs) {
+  const std::string input = InputNamedByTrace(tracePath, inputs);
+  if (input.empty()) return "";
+  return shown + " is the same file as " + input +
+         ", which this command reads; give the trace another name";
+}
+
+}  // namespace zefra
