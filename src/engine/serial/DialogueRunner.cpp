@@ -45,7 +45,7 @@ DialogueRunner::DialogueRunner(FrontEnd& ui, Clock& clock, const int& abortFlag)
     : ui_(ui), clock_(clock), abort_(abortFlag) {}
 
 DialogueRunner::~DialogueRunner() {
-  for (Session& s : sessions_) ClosePort(s);
+  for (Session& s : sessions_) StopWaiting(s);
 }
 
 size_t DialogueRunner::Add(PortHandle port, PortDialogue& dialogue) {
@@ -115,7 +115,7 @@ bool DialogueRunner::Begin(Session& s) {
     case DialogueStep::Kind::Done:
       s.done = true;
       s.result = s.step.result;
-      ClosePort(s);
+      StopWaiting(s);
       return true;
   }
   return true;

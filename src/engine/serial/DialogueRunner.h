@@ -33,7 +33,7 @@ class DialogueRunner {
   DialogueRunner& operator=(const DialogueRunner&) = delete;
 
   // Adds a dialogue on an open port (or none: a dialogue of pauses). The dialogue must
-  // outlive Run. Returns its index.
+  // outlive Run. The port stays open unless the dialogue closes it. Returns its index.
   size_t Add(PortHandle port, PortDialogue& dialogue);
 
   // What a dialogue left for the person (its Log and Box steps, in order) and its result.
@@ -43,7 +43,7 @@ class DialogueRunner {
     const std::vector<DialogueStep>& told;
   };
   // Runs every dialogue to its end. `finished` is called once for each, in the order they
-  // were added, as soon as it and all before it have ended. Every port is closed by then.
+  // were added, as soon as it and all before it have ended.
   void Run(const std::function<void(const Finished&)>& finished);
 
   // Shows what a dialogue kept, as the link's driver would have shown it.
