@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   std::ofstream(dir + "/ld.s37", std::ios::binary) << sim::MakeSRecordImage(8 * 24, 24, 2);
 
   AppState app;
-  CRecentFileList recent(4);
+  gui::CRecentFileList recent(4);
   SystemClock clock;
   SimPorts ports;
   UnavailableTelephony telephony;
