@@ -78,6 +78,7 @@ class TimingPort : public SerialPort {
     return inner_->WriteFile(data, cb);
   }
   uint32_t ReadFile(char* buf, uint32_t cb) override { return inner_->ReadFile(buf, cb); }
+  bool PurgeOutput() override { return inner_->PurgeOutput(); }
   uint32_t ClearCommError() override { return inner_->ClearCommError(); }
   bool CloseHandle() override { return inner_->CloseHandle(); }
   int WaitDescriptor() const override { return inner_->WaitDescriptor(); }
@@ -154,6 +155,7 @@ class SinkPort : public SerialPort {
   bool SetCommTimeouts(const CommTimeouts&) override { return true; }
   uint32_t WriteFile(const char*, uint32_t cb) override { return cb; }
   uint32_t ReadFile(char*, uint32_t) override { return 0; }
+  bool PurgeOutput() override { return true; }
   uint32_t ClearCommError() override { return 0; }
   bool CloseHandle() override { return true; }
 

@@ -110,6 +110,11 @@ uint32_t FakeSerialPort::ReadFile(char* buf, uint32_t cb) {
   return n;
 }
 
+bool FakeSerialPort::PurgeOutput() {
+  purges.push_back(written.size());
+  return purgeResult;
+}
+
 uint32_t FakeSerialPort::ClearCommError() {
   ++clearErrorCalls;
   uint32_t mask = extraErrors;

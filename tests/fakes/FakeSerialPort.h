@@ -70,6 +70,9 @@ class FakeSerialPort : public SerialPort {
   std::vector<CommTimeouts> timeouts;     // time-outs applied
   std::vector<std::pair<uint32_t, uint32_t>> setups;  // SetupComm calls
   int clearErrorCalls = 0;
+  // The length of `written` at each PurgeOutput: what had been written by then.
+  std::vector<size_t> purges;
+  bool purgeResult = true;
   int closeCalls = 0;
   bool open = false;                      // handed out by the factory and not closed since
 
@@ -85,6 +88,7 @@ class FakeSerialPort : public SerialPort {
   std::string ConfigNote() const override { return configNote; }
   uint32_t WriteFile(const char* data, uint32_t cb) override;
   uint32_t ReadFile(char* buf, uint32_t cb) override;
+  bool PurgeOutput() override;
   uint32_t ClearCommError() override;
   bool CloseHandle() override;
   bool IsLost() const override;

@@ -140,6 +140,34 @@ TEST_F(BootPromptTest, ErrorFromTheMonitorRestartsTheImageWithNumberingFromOne) 
   EXPECT_EQ(Reports(), 0);
 }
 
+TEST_F(BootPromptTest, WhatIsQueuedOfAFailedImageIsDiscardedBeforeTheRetry) {
+  errorAtLine = 20;
+  errors = 1;
+  EXPECT_EQ(protocols.RunBootPromptDownload(), 0);
+  ASSERT_EQ(port.purges.size(), 1u);
+  // After the line that brought the monitor's error, before the request sent again.
+  EXPECT_NE(port.written.substr(0, port.purges[0]).find(lines[19]), std::string::npos);
+  EXPECT_EQ(port.written.compare(port.purges[0], 7, "at{a}\r\n"), 0);
+}
+
+TEST_F(BootPromptTest, AStrayOkIsNoAnswerToTheCommandsAfterTheStart) {
+  // The modem said "OK" once more before each of the last commands, and never answers the
+  // user AT command: only an answer that came after a command counts for it.
+  doc.m_strUserAtCommand = "ATS0=1";
+  modem.ClearRules();
+  modem.On("atz\r\n", "\r\nOK\r\n", 1, 1);
+  modem.On("atgboot5\r\n", "\r\nBoot>\r\n");
+  modem.On("at{a}\r\n", "Prog HEX>\r\n");
+  modem.On("atgm\r\n", "Starting Modem Code\r\n\r\nOK\r\n");
+  for (const char* command : {"at&f1\r\n", "at&w\r\n", "atz\r\n"})
+    modem.On(command, "\r\nOK\r\n\r\nOK\r\n");
+  EXPECT_EQ(protocols.RunBootPromptDownload(), 1);
+  EXPECT_EQ(LogFrom("Sending User AT command"),
+            (std::vector<std::string>{"Sending User AT command", "Modem failed user AT command",
+                                      "Modem failed firmware upgrade!",
+                                      "Contact Korvo customer support at 555 0100"}));
+}
+
 TEST_F(BootPromptTest, ThirdMonitorErrorEndsTheRun) {
   errorAtLine = 5;
   errors = 3;

@@ -120,6 +120,24 @@ TEST_F(PtyFaultTest, VelomaCompleteBeforeErasingEndsTheWaitsAsCompleted) {
   EXPECT_TRUE(h->ui.boxes.empty());
 }
 
+TEST_F(PtyFaultTest, RackPortWhoseCompleteComesEarlyHasCompleted) {
+  // The second modem of the rack says "Complete" ahead of "Erasing" and "Programming".
+  StartModems("calvent", 3, {}, {{2, {{"complete-early", "1"}}}});
+  SetUpHost(kFamilyCalvent, 3);
+  const std::string image = sim::MakeSRecordImage(600, 32, 28);
+  SetImage(image);
+  EXPECT_EQ(protocols->RunRackDownload(), 0);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadAll(Got(n)), image) << n;
+  EXPECT_EQ(LinesStartingWith("Korvo Calvent on COM"),
+            (std::vector<std::string>{"Korvo Calvent on COM1", "Korvo Calvent on COM2",
+                                      "Korvo Calvent on COM3",
+                                      "Korvo Calvent on COM1 upgrade successful",
+                                      "Korvo Calvent on COM2 upgrade successful",
+                                      "Korvo Calvent on COM3 upgrade successful"}));
+  EXPECT_TRUE(h->ui.Logged("Modems EEPROM erasing..."));
+  EXPECT_EQ(h->ui.logLines.back(), "All Calvent rack modems successfully programmed");
+}
+
 TEST_F(PtyFaultTest, TessinSendsNothingAfterItsFailureReport) {
   // The modem hangs up in the middle of the firmware: every later line fails, the two
   // retries fail, and the failure report ends the download.
@@ -211,6 +229,110 @@ TEST_F(PtyFaultTest, NothingMoreHappensOnTheLineAfterAnAbort) {
   EXPECT_EQ(protocols->RunRackDownload(), 1);
   EXPECT_EQ(h->doc.m_ahRackPort[0].get(), rackPort);
   EXPECT_FALSE(h->ui.Logged("Sending User AT command"));
+}
+
+TEST_F(PtyFaultTest, AnAbortInAWaitSaysNothingAboutTheModem) {
+  // The close request comes while the modem is silent about its reset or the boot prompt:
+  // nobody heard the modem fail, so nothing says it did.
+  struct Case {
+    const char* family;
+    int code;
+    const char* silentOn;  // the command the abort comes after
+    int rackPorts;
+  };
+  for (const Case& c : {Case{"tessin", kFamilyTessin, "at&f", 0},
+                        Case{"veloma", kFamilyVeloma, "at&f", 0},
+                        Case{"calvent", kFamilyCalvent, "at&f", 2},
+                        Case{"pramond", kFamilyPramond, "atz", 0},
+                        Case{"pramond", kFamilyPramond, "atgboot5", 0}}) {
+    const std::string what = std::string(c.family) + " " + c.silentOn;
+    adjustModem = [&c](sim::ModemOptions& o) { o.faults.ignore.insert(c.silentOn); };
+    StartModems(c.family, c.rackPorts ? c.rackPorts : 1);
+    adjustModem = nullptr;
+    SetUpHost(c.code, c.rackPorts);
+    dir.Write("ld.s37", sim::MakeSRecordImage(300, 16, 29, "\r\n", "loader"));
+    h->doc.m_strLoadModuleFile = "ld.s37";
+    SetImage(sim::MakeSRecordImage(600, 32, 30));
+    // Once the modem has the command: the wait would otherwise sleep out its time-out.
+    h->ui.onPump = [this, &c] {
+      if (sim.Modem(0).WaitForCommand(c.silentOn, 200)) h->doc.m_bAbortRequested = 1;
+    };
+    const int r = c.code == kFamilyTessin    ? protocols->RunLoaderDownload()
+                  : c.code == kFamilyCalvent ? protocols->RunRackDownload()
+                  : c.code == kFamilyPramond ? protocols->RunBootPromptDownload()
+                                             : protocols->RunSingleModemDownload();
+    EXPECT_EQ(r, 1) << what;
+    for (const auto& l : h->ui.logLines) {
+      EXPECT_EQ(l.find("Unable to reset"), std::string::npos) << what;
+      EXPECT_EQ(l.find("reset failed"), std::string::npos) << what;
+      EXPECT_EQ(l.find("failed download request"), std::string::npos) << what;
+    }
+    for (const auto& b : h->ui.boxes) EXPECT_NE(b.caption, "Reset") << what;
+  }
+}
+
+TEST_F(PtyFaultTest, RackPortsClosedForTheirReopenStayClosedAfterAnAbort) {
+  // The abort comes during the pause of the reopen before the user AT command, after the
+  // ports were closed: opening them would raise DTR on every modem.
+  StartModems("calvent", 2);
+  SetUpHost(kFamilyCalvent, 2);
+  h->doc.m_strUserAtCommand = "ATS0=1";
+  SetImage(sim::MakeSRecordImage(600, 32, 31));
+  h->ui.onPump = [this] {
+    if (!h->doc.m_ahRackPort[0]) h->doc.m_bAbortRequested = 1;
+  };
+  EXPECT_EQ(protocols->RunRackDownload(), 1);
+  EXPECT_FALSE(h->doc.m_ahRackPort[0]);
+  EXPECT_FALSE(h->doc.m_ahRackPort[1]);
+  EXPECT_EQ(h->doc.m_bPortOpen, 0);
+}
+
+TEST_F(PtyFaultTest, AStrayOkBeforeTheUserCommandIsNoAnswerToIt) {
+  // The modem says "OK" unasked just after it started its code, and never answers the user
+  // AT command sent after the pause.
+  adjustModem = [](sim::ModemOptions& o) {
+    o.faults.stray = true;
+    o.faults.strayOn = "atgm";
+    o.faults.strayDelayMs = 5;
+    o.faults.ignore.insert("ats0=1");
+  };
+  StartModems("pramond");
+  SetUpHost(kFamilyPramond);
+  h->doc.m_strUserAtCommand = "ATS0=1";
+  SetImage(sim::MakeSRecordImage(600, 32, 32));
+  // Waiting on for the real answer would take its whole time-out: once the modem has the
+  // command, the run is aborted.
+  h->ui.onPump = [this] {
+    if (h->ui.Logged("Sending User AT command") && sim.Modem(0).WaitForCommand("ats0=1", 2000))
+      h->doc.m_bAbortRequested = 1;
+  };
+  EXPECT_EQ(protocols->RunBootPromptDownload(), 1);
+  EXPECT_TRUE(ModemGot(0, "ats0=1"));
+  EXPECT_FALSE(h->ui.Logged("Modem accepted User AT command"));
+}
+
+TEST_F(PtyFaultTest, PramondLogsTheBlockReportsThatComeAfterTheImage) {
+  // On a line the port's queue still holds the end of the image when the last write
+  // returns: the monitor reports those blocks while programming is awaited.
+  adjustModem = [](sim::ModemOptions& o) { o.paced = true; };
+  StartModems("pramond", 1, {{"block-lines", "30"}});
+  SetUpHost(kFamilyPramond);
+  const std::string image = sim::MakeSRecordImage(9600, 32, 33);
+  SetImage(image);
+  const int lines = static_cast<int>(std::count(image.begin(), image.end(), '\n'));
+  const int blocks = (lines + 29) / 30;
+  EXPECT_EQ(protocols->RunBootPromptDownload(), 0);
+  EXPECT_EQ(ReadAll(Got(1)), image);
+  std::vector<std::string> expected;
+  for (int b = 1; b <= blocks; ++b) {
+    expected.push_back("Erasing block number " + std::to_string(b));
+    expected.push_back("Block number " + std::to_string(b) + " erased successfully");
+  }
+  std::vector<std::string> logged;
+  for (const auto& l : h->ui.logLines)
+    if (l.find("lock number") != std::string::npos) logged.push_back(l);
+  EXPECT_EQ(logged, expected);
+  EXPECT_EQ(h->ui.logLines.back(), "Modem firmware successfully booted");
 }
 
 TEST_F(PtyFaultTest, PramondCountsEveryBlockReportOfARead) {

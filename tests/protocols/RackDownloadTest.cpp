@@ -83,7 +83,8 @@ TEST_F(RackTest, EveryModemGetsTheImageAndEachPortIsReported) {
 }
 
 TEST_F(RackTest, PortThatMissesOneAnswerDropsOutAndIsReported) {
-  completion[1] = "Programming\r\nComplete\r\n";  // COM3 never says "Erasing"
+  // COM3 never says "Erasing" (a "Complete" instead would end its waits as completed).
+  completion[1] = "Programming\r\n";
   EXPECT_EQ(protocols.RunRackDownload(), 1);
   EXPECT_EQ(doc.m_anPortActive[1], 0);
   EXPECT_EQ(doc.m_anPortSaved[1], 3);
@@ -158,7 +159,7 @@ TEST_F(RackTest, SecondResetIsSentToEveryPortWhenNoneAnsweredTheFirst) {
 
 TEST_F(RackTest, PortsThatDroppedOutStayOutAndFailTheUserCommand) {
   doc.m_strUserAtCommand = "ATS0=1";
-  completion[2] = "Erasing\r\nComplete\r\n";  // COM4 misses "Programming"
+  completion[2] = "Erasing\r\n";  // COM4 misses "Programming" and "Complete"
   for (auto& m : modems) m->On("ATS0=1\r\n", "OK\r\n");
   EXPECT_EQ(protocols.RunRackDownload(), 1);
   EXPECT_EQ(modems[2]->Count("ATS0=1\r\n"), 0);  // it stayed out
@@ -193,6 +194,33 @@ TEST_F(RackTest, APortThatCannotBeOpenedAgainCountsAsDroppedOut) {
   EXPECT_EQ(protocols.RunRackDownload(), 1);
   EXPECT_EQ(doc.m_anPortSaved[1], 3);
   EXPECT_TRUE(ui.Logged("Korvo Calvent on COM3 upgrade unsuccessful"));
+}
+
+TEST_F(RackTest, AnAbortRaisedWhileOnePortIsWrittenReachesNoFurtherPort) {
+  // The events pumped after the first port's write raise the abort flag: whatever the rack
+  // operation, the other ports get nothing of it, and no port gets anything afterwards.
+  doc.m_strUserAtCommand = "ATS0=1";
+  for (auto& m : modems) m->On("ATS0=1\r\n", "OK\r\n");
+  for (const std::string trigger :
+       {std::string("at&f\r\n"), std::string("AT%ROM\r\n"), Lines(image).front(),
+        std::string("ATS0=1\r\n")}) {
+    doc.m_bAbortRequested = 0;
+    for (auto* p : rackPorts) p->written.clear();
+    std::vector<size_t> atAbort;
+    rackPorts[0]->acceptHook = [&](const std::string& offered) {
+      if (atAbort.empty() && offered == trigger) {
+        for (auto* p : rackPorts) atAbort.push_back(p->written.size());
+        atAbort[0] += offered.size();
+        ui.onPump = [&] { doc.m_bAbortRequested = 1; };
+      }
+      return -1;
+    };
+    EXPECT_EQ(protocols.RunRackDownload(), 1) << trigger;
+    ui.onPump = nullptr;
+    ASSERT_EQ(atAbort.size(), 3u) << trigger;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(rackPorts[k]->written.size(), atAbort[k]) << trigger << k;
+    EXPECT_EQ(rackPorts[1]->written.find(trigger), std::string::npos) << trigger;
+  }
 }
 
 class RackLinkTest : public RackTest {

@@ -219,6 +219,18 @@ TEST_F(SingleModemTest, FailedLineRestartsTheImageAfterErrorAndReady) {
   EXPECT_EQ(std::vector<std::string>(ui.logLines.end() - 5, ui.logLines.end()), expected);
 }
 
+TEST_F(SingleModemTest, WhatIsQueuedOfAFailedImageIsDiscardedBeforeTheRetry) {
+  // What the port still holds of the failed image would keep the modem from hearing the
+  // retry's command until it has drained.
+  const std::vector<std::string> lines = Lines(image);
+  RefuseLine(lines[20], 1, "\r\nERROR\r\n");
+  EXPECT_EQ(protocols.RunSingleModemDownload(), 0);
+  ASSERT_EQ(port.purges.size(), 1u);
+  const std::string before = port.written.substr(0, port.purges[0]);
+  EXPECT_EQ(before.compare(before.size() - lines[19].size(), lines[19].size(), lines[19]), 0);
+  EXPECT_EQ(port.written.compare(port.purges[0], 8, "AT%ROM\r\n"), 0);
+}
+
 TEST_F(SingleModemTest, RetryAfterTheFallbackSendsTheCommandOfTheStart) {
   modem.ClearRules();
   modem.On("at&f\r\n", "OK\r\n");  // "AT&f" goes unanswered: the fallback
@@ -393,6 +405,34 @@ TEST_F(SingleModemTest, UserCommandWaitsFifteenSecondsAndReopensForASingleRackMo
   got.clear();
   EXPECT_EQ(protocols.RunSingleModemDownload(), 0);
   EXPECT_EQ(port.closeCalls, 0);
+}
+
+TEST_F(SingleModemTest, APortClosedForAReopenStaysClosedAfterAnAbort) {
+  // The abort comes during the pause after the port was closed: opening it again would raise
+  // DTR, and nothing more may be said to the modem.
+  struct Case {
+    int family;
+    int singleRackModem;
+    const char* notSent;
+  };
+  for (const Case c : {Case{kFamilyPcCard, 0, "at-i3\r\n"},  // no " SUCCESSFUL": revision
+                       Case{kFamilyVeloma, 1, "AT&W0\r\n"}}) {  // before the user command
+    doc.m_nModemFamily = c.family;
+    completion = c.family == kFamilyPcCard ? "Nothing\r\n" : "";
+    protocols.SetSingleRackModemFlag(&c.singleRackModem);
+    doc.m_strUserAtCommand = "AT&W0";
+    doc.m_bAbortRequested = 0;
+    h.ports.opened.clear();
+    ui.onPump = [this] {
+      if (!doc.m_hPort) doc.m_bAbortRequested = 1;
+    };
+    EXPECT_EQ(protocols.RunSingleModemDownload(), 1) << c.family;
+    ui.onPump = nullptr;
+    EXPECT_TRUE(h.ports.opened.empty()) << c.family;
+    EXPECT_FALSE(doc.m_hPort) << c.family;
+    EXPECT_EQ(modem.Count(c.notSent), 0) << c.family;
+    h.Open("COM1");  // as the next run's set-up leaves it
+  }
 }
 
 TEST_F(SingleModemTest, SmallImagesKeepTheModemsEarlyAnswersAndStepTheBarByTheByte) {

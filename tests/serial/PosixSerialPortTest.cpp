@@ -194,6 +194,29 @@ TEST(PosixSerialPort, AWriteThatFindsNoRoomReportsTheQueueFull) {
   EXPECT_EQ(port->ClearCommError() & CE_TXFULL, 0u);
 }
 
+TEST(PosixSerialPort, PurgedOutputNeverReachesTheOtherSide) {
+  Pty pty;
+  PortHandle port = OpenOn(pty);
+  ASSERT_TRUE(port);
+  LineConfig dcb;
+  BuildLineConfig(4, 0, 0, 2, dcb);
+  dcb.BaudRate = 115200;
+  ASSERT_TRUE(port->SetCommState(dcb));
+  ASSERT_TRUE(port->SetCommTimeouts(LinkTimeouts(0)));
+  // A queue full of an image nobody has read yet.
+  const std::string line = "S3150000000000000000000000000000000000000000E9\r\n";
+  bool full = false;
+  for (int i = 0; i < 100000 && !full; ++i) {
+    port->WriteFile(line.data(), static_cast<uint32_t>(line.size()));
+    full = (port->ClearCommError() & CE_TXFULL) != 0;
+  }
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(port->PurgeOutput());
+  EXPECT_EQ(port->ClearCommError() & CE_TXFULL, 0u);
+  EXPECT_EQ(port->WriteFile("at{a}\r\n", 7), 7u);
+  EXPECT_EQ(pty.ReadAll(), "at{a}\r\n");
+}
+
 TEST(PosixSerialPortFactory, OpensThroughTheMapAndAnUnmappedNameIsNotPresent) {
   Pty pty;
   PortMap map;

@@ -32,6 +32,14 @@ struct ModemFaults {
   bool lock = false;
   std::string lockOn;
   uint32_t lockDelayMs = 0;
+  // Send a stray "OK", unasked, strayDelayMs after the command strayOn (after the start when
+  // strayOn is empty): an answer that is no answer to the host's next command.
+  bool stray = false;
+  std::string strayOn;
+  uint32_t strayDelayMs = 0;
+  // Answer the identification commands only this long after they came (a modem slow to
+  // identify itself); 0: at once.
+  uint32_t identifyDelayMs = 0;
 };
 
 // How one simulated modem behaves.

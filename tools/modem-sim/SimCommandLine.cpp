@@ -91,6 +91,10 @@ Faults:
                             command CMD, or after the start, as another program
                             would; the host's next open finds the port locked
                             (an open it holds meanwhile keeps the port)
+      --stray [CMD:]MS      send an "OK" nobody asked for MS milliseconds after
+                            the command CMD, or after the start
+      --slow-ident MS       answer the identification commands (--ident) only
+                            MS milliseconds after they came
 
   -h, --help            print this text and exit
 
@@ -224,7 +228,15 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
     } else if (a == "--ignore") {
       if (!value(v)) return SimCommand::Error;
       apply([&](ModemOptions& o) { o.faults.ignore.insert(Lower(v)); });
-    } else if (a == "--stall" || a == "--hangup" || a == "--lock") {
+    } else if (a == "--slow-ident") {
+      if (!value(v)) return SimCommand::Error;
+      long long n;
+      if (!ToNumber(v, 0, 3600000, n)) {
+        error = "--slow-ident wants milliseconds";
+        return SimCommand::Error;
+      }
+      apply([&](ModemOptions& o) { o.faults.identifyDelayMs = static_cast<uint32_t>(n); });
+    } else if (a == "--stall" || a == "--hangup" || a == "--lock" || a == "--stray") {
       if (!value(v)) return SimCommand::Error;
       std::string cmd;
       uint32_t ms;
@@ -236,6 +248,12 @@ SimCommand ParseSimCommandLine(const std::vector<std::string>& args,
         apply([&](ModemOptions& o) {
           o.faults.stallOn = cmd;
           o.faults.stallMs = ms;
+        });
+      } else if (a == "--stray") {
+        apply([&](ModemOptions& o) {
+          o.faults.stray = true;
+          o.faults.strayOn = cmd;
+          o.faults.strayDelayMs = ms;
         });
       } else if (a == "--lock") {
         apply([&](ModemOptions& o) {

@@ -21,6 +21,8 @@ std::string Lower(std::string s) {
   return s;
 }
 
+const char* const kStrayAnswer = "\r\nOK\r\n";
+
 // The commands of the AT dialogue a plain modem just acknowledges.
 bool IsPlainCommand(const std::string& cmd) {
   return cmd == "at" || cmd == "at&f" || cmd == "ats0=0" || cmd == "atz" || cmd == "ath" ||
@@ -55,6 +57,7 @@ bool SimulatedModem::Start(std::string* error) {
   }
   if (f.hangUp && f.hangUpOn.empty()) Schedule(f.hangUpDelayMs, EventKind::HangUp);
   if (f.lock && f.lockOn.empty()) Schedule(f.lockDelayMs, EventKind::Lock);
+  if (f.stray && f.strayOn.empty()) Schedule(f.strayDelayMs, EventKind::Send, kStrayAnswer);
   running_ = true;
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -245,6 +248,8 @@ void SimulatedModem::OnCommandLine(const std::string& rawLine) {
   if (f.hangUp && !f.hangUpOn.empty() && f.hangUpOn == cmd)
     Schedule(f.hangUpDelayMs, EventKind::HangUp);
   if (f.lock && !f.lockOn.empty() && f.lockOn == cmd) Schedule(f.lockDelayMs, EventKind::Lock);
+  if (f.stray && !f.strayOn.empty() && f.strayOn == cmd)
+    Schedule(f.strayDelayMs, EventKind::Send, kStrayAnswer);
   if (f.silent || f.ignore.count(cmd) || (f.secondProbeOnly && cmd == "at&f")) return;
 
   if (dialogue_ && dialogue_->OnCommand(*this, cmd, raw)) return;
@@ -256,7 +261,9 @@ void SimulatedModem::OnCommandLine(const std::string& rawLine) {
   }
   for (const auto& [command, answer] : options_.identity) {
     if (Lower(command) == cmd) {
-      Send("\r\n" + answer + "\r\n\r\nOK\r\n", true);
+      const std::string text = "\r\n" + answer + "\r\n\r\nOK\r\n";
+      if (f.identifyDelayMs) SendAfter(f.identifyDelayMs, text);
+      else Send(text, true);
       return;
     }
   }

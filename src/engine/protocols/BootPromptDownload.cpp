@@ -20,6 +20,7 @@ const char* const kCmdHexProgram = "at{a}\r\n";
 const char* const kAnswerPromptBare = "Boot>";
 const char* const kAnswerPrompt = "Boot>\r\n";
 const char* const kAnswerHexPrompt = "Prog HEX>\r\n";
+const char* const kAnswerProgrammed = "Program was successful\r\n";
 const char* const kFailedRequest = "Modem failed download request command";
 const char* const kAcceptedRequest = "Modem accepted download request";
 constexpr uint32_t kReadBytes = 80;
@@ -35,6 +36,11 @@ class BootPromptDownload : public DownloadSession, private TransferHooks {
 
  private:
   int ProgramAndStart();
+  // Logs the block reports the monitor text completed: the block before each as erased
+  // (unless told already), and each as being erased.
+  void LogBlockReports(int reports);
+  // "Program was successful", with the block reports that still come before it.
+  int AwaitProgrammed();
   std::string ErasedLine(int block) const {
     return "Block number " + std::to_string(block) + " erased successfully";
   }
@@ -52,6 +58,7 @@ class BootPromptDownload : public DownloadSession, private TransferHooks {
   ImageFile image_;
   std::string requestCommand_;
   MonitorWatch monitor_;
+  int erasedLogged_ = 0;  // the last block logged as erased
   int sendError_ = 0;
   int retries_ = 0;
   int result_ = 0;
@@ -61,12 +68,30 @@ void BootPromptDownload::AfterLine(uint32_t, uint32_t) {
   char text[kReadBytes];
   const uint32_t n = link_.ReadAvailable(kReadBytes, text);
   if (n == 0) return;
-  const int reports = monitor_.Take(text, n);
+  LogBlockReports(monitor_.Take(text, n));
+}
+
+void BootPromptDownload::LogBlockReports(int reports) {
   const int last = monitor_.BlocksReported();
   for (int block = last - reports + 1; block <= last; ++block) {
-    if (block != 1) Log(ErasedLine(block - 1));
+    if (block - 1 > erasedLogged_) Log(ErasedLine(block - 1));
     Log("Erasing block number " + std::to_string(block));
   }
+}
+
+int BootPromptDownload::AwaitProgrammed() {
+  // On a real line the port's queue still holds the end of the image when the last write
+  // returns: the monitor goes on reporting blocks while programming is awaited.
+  ModemResponse programmed(kAnswerProgrammed);
+  const int r = link_.WaitForResponse(1, &programmed, 15000, [this](char c) {
+    LogBlockReports(monitor_.Take(&c, 1));
+  });
+  const int last = monitor_.BlocksReported();
+  if (r >= 0 && last > erasedLogged_) {
+    Log(ErasedLine(last));
+    erasedLogged_ = last;
+  }
+  return r;
 }
 
 bool BootPromptDownload::Recover() {
@@ -77,6 +102,8 @@ bool BootPromptDownload::Recover() {
     return false;
   }
   ++retries_;
+  // What is still queued of the failed image would hold the monitor's answers back.
+  link_.DiscardOutput();
   Await({"ERROR"}, 1000);
   Await({kAnswerPrompt}, 1000);
   Send(requestCommand_);
@@ -85,6 +112,7 @@ bool BootPromptDownload::Recover() {
   ShowRetryStatus();
   sendError_ = 0;
   monitor_.Restart();
+  erasedLogged_ = 0;
   // From now on a millisecond of rest after every line.
   link_.m_bSlowLink = 1;
   return true;
@@ -92,18 +120,21 @@ bool BootPromptDownload::Recover() {
 
 int BootPromptDownload::ProgramAndStart() {
   if (Aborted()) return -1;
-  if (monitor_.BlocksReported() > 0) Log(ErasedLine(monitor_.BlocksReported()));
+  if (monitor_.BlocksReported() > 0) {
+    erasedLogged_ = monitor_.BlocksReported();
+    Log(ErasedLine(erasedLogged_));
+  }
   Log("Programming modem...");
-  if (Await({"Program was successful\r\n"}, 15000) < 0) return -1;
+  if (AwaitProgrammed() < 0) return -1;
   Log("Modem Programming was successful...");
   if (Await({kAnswerPrompt}, 8000) < 0) return -1;
   Log("Received modem boot prompt...");
   Log("Booting modem software");
   if (SendAndAwait("atgm\r\n", "Starting Modem Code\r\n", 8000) < 0) return -1;
   Pause(1000);
-  if (SendAndAwait("at&f1\r\n", kAnswerOk, 8000) < 0) return -1;
-  if (SendAndAwait("at&w\r\n", kAnswerOk, 8000) < 0) return -1;
-  if (SendAndAwait(kCmdReset, kAnswerOk, 8000) < 0) return -1;
+  if (AskAndAwait("at&f1\r\n", kAnswerOk, 8000) < 0) return -1;
+  if (AskAndAwait("at&w\r\n", kAnswerOk, 8000) < 0) return -1;
+  if (AskAndAwait(kCmdReset, kAnswerOk, 8000) < 0) return -1;
   return 0;
 }
 
@@ -124,8 +155,9 @@ int BootPromptDownload::Run() {
     Send(kCmdReset);
     reset = Await({kAnswerOk, kAnswerPromptBare}, 8000);
   }
+  // An aborted wait heard nothing from the modem, so nothing is said about it.
   if (reset < 0) {
-    Log("Unable to reset " + modem);
+    if (!Aborted()) Log("Unable to reset " + modem);
     image_.Close();
     ReportFailure();
     return 1;
@@ -145,8 +177,8 @@ int BootPromptDownload::Run() {
     Log("Sending download request to modem");
     requestCommand_ = kCmdHexProgram;
     r = SendAndAwait(kCmdHexProgram, kAnswerHexPrompt, 8000);
-    Log(r >= 0 ? kAcceptedRequest : kFailedRequest);
-  } else {
+    if (!Aborted()) Log(r >= 0 ? kAcceptedRequest : kFailedRequest);
+  } else if (!Aborted()) {
     Log(kFailedRequest);
   }
   if (r < 0) {

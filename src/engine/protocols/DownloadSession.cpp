@@ -76,6 +76,12 @@ int DownloadSession::Await(std::initializer_list<const char*> answers, double ti
   return link_.WaitForResponse(expected, timeoutMs);
 }
 
+int DownloadSession::AskAndAwait(const std::string& command, const char* answer,
+                                 double timeoutMs) {
+  link_.DiscardInput();
+  return SendAndAwait(command, answer, timeoutMs);
+}
+
 void DownloadSession::Pause(uint32_t ms) { link_.DelayWithMessages(ms); }
 
 void DownloadSession::ReportFailure() { protocols_.ReportUpgradeFailure(); }
@@ -143,8 +149,8 @@ int DownloadSession::SendUserAtCommand(const UserCommandStep& step) {
     return 1;
   }
   Log(step.namesCommand ? "Sending User AT command " + cmd : "Sending User AT command");
-  if (SendAndAwait(cmd + "\r\n", kAnswerOk, 8000) < 0) {
-    Log("Modem failed user AT command");
+  if (AskAndAwait(cmd + "\r\n", kAnswerOk, 8000) < 0) {
+    if (!Aborted()) Log("Modem failed user AT command");
     ReportFailure();
     return 1;
   }

@@ -51,6 +51,9 @@ class DownloadSession {
     Send(command);
     return Await({answer}, timeoutMs);
   }
+  // The same for a command that follows a pause: what the modem said before it (a stray
+  // "OK") is thrown away first, so that only an answer to this command counts.
+  int AskAndAwait(const std::string& command, const char* answer, double timeoutMs);
   void Pause(uint32_t ms);
   void ReportFailure();
   // The run was asked to abort: nothing more is said to the modem, no retry or fallback is

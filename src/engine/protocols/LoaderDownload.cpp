@@ -164,15 +164,18 @@ int LoaderDownload::Run() {
   // Reset.
   const std::string& modem = doc_.m_strSelectedModem;
   Log("Resetting " + modem);
+  // An aborted wait heard nothing from the modem, so nothing is said about it.
   if (SendAndAwait(kCmdFactoryReset, kAnswerOk, 5000) < 0) {
     const std::string text = "Unable to reset " + modem;
-    Log(text);
-    ctx_.ui.MessageBox(text, "Reset", MsgButtons::Ok, MsgIcon::None);
+    if (!Aborted()) {
+      Log(text);
+      ctx_.ui.MessageBox(text, "Reset", MsgButtons::Ok, MsgIcon::None);
+    }
     ReportFailure();
     return 1;
   }
   if (SendAndAwait(kCmdFactoryResetUpper, kAnswerOk, 5000) < 0) {
-    Log(modem + " reset failed");
+    if (!Aborted()) Log(modem + " reset failed");
     ReportFailure();
     return 1;
   }

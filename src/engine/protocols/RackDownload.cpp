@@ -19,6 +19,7 @@ namespace {
 
 const char* const kAnswerReady = "Ready\r\n";
 const char* const kCmdSlowDownload = "AT!FLASH\r\n";
+const char* const kAnswerComplete = "Complete\r\n";
 const char* const kUnableToReset = "Unable to reset Calvent rack modems";
 constexpr uint32_t kDrainBytes = 80;
 constexpr uint32_t kQuietTail = 200;
@@ -56,6 +57,9 @@ class RackDownload : public DownloadSession, private TransferHooks {
   }
   // Logs each port's outcome; true when no port dropped out.
   bool ReportPorts();
+  // The erasing, programming and completion answers of every port; 0 when some port
+  // completed.
+  int AwaitCompletion();
 
   // TransferHooks
   bool SendLine(const char* line, uint32_t n) override {
@@ -90,6 +94,35 @@ bool RackDownload::ReportPorts() {
   return allPassed;
 }
 
+int RackDownload::AwaitCompletion() {
+  // A modem that is done early says "Complete" while an earlier report is awaited: its port
+  // has completed, and sits out the waits that follow.
+  std::array<int32_t, kMaxPorts> completed{};
+  auto awaitReport = [&](const char* report, double timeoutMs) {
+    ModemResponse expected[] = {ModemResponse(report), ModemResponse(kAnswerComplete)};
+    rack_.WaitForRackResponse(2, expected, timeoutMs);
+    bool reported = false;
+    for (int k = 0; k < PortCount(); ++k) {
+      const int answer = rack_.LastAnswer(k);
+      if (answer == 0) reported = true;
+      if (answer == 1) {
+        completed[k] = doc_.m_anPortActive[k];
+        doc_.m_anPortActive[k] = 0;
+      }
+    }
+    return reported;
+  };
+  if (awaitReport("Erasing\r\n", 8000)) Log("Modems EEPROM erasing...");
+  if (awaitReport("Programming\r\n", 8000)) Log("Modems EEPROM programming...");
+  int r = AwaitAll(kAnswerComplete, 60000);
+  for (int k = 0; k < PortCount(); ++k) {
+    if (!completed[k]) continue;
+    doc_.m_anPortActive[k] = completed[k];
+    r = 0;
+  }
+  return Aborted() ? -1 : r;
+}
+
 int RackDownload::Run() {
   if (!Begin(nullptr)) return 1;
   if (!OpenImage(image_, ImagePiece::Firmware)) {
@@ -110,8 +143,11 @@ int RackDownload::Run() {
     r = SendAllAndAwait(kCmdFactoryReset, kAnswerOk, 8000);
   }
   if (r < 0) {
-    Log(kUnableToReset);
-    ctx_.ui.MessageBox(kUnableToReset, "Reset", MsgButtons::Ok, MsgIcon::None);
+    // An aborted wait heard nothing from the modems, so nothing is said about them.
+    if (!Aborted()) {
+      Log(kUnableToReset);
+      ctx_.ui.MessageBox(kUnableToReset, "Reset", MsgButtons::Ok, MsgIcon::None);
+    }
     image_.Close();
     ReportFailure();
     return 1;
@@ -147,11 +183,7 @@ int RackDownload::Run() {
   transfer.Run();
 
   // Completion; ports that stay silent drop out.
-  if (result_ >= 0) {
-    if (AwaitAll("Erasing\r\n", 8000) >= 0) Log("Modems EEPROM erasing...");
-    if (AwaitAll("Programming\r\n", 8000) >= 0) Log("Modems EEPROM programming...");
-    result_ = AwaitAll("Complete\r\n", 60000);
-  }
+  if (result_ >= 0) result_ = AwaitCompletion();
 
   image_.Close();
   if (sendError_) {

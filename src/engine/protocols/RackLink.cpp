@@ -56,6 +56,9 @@ bool RackLink::WriteToRackModems(uint32_t cb, const char* pData) {
   bool anyTook = false;
   for (int k = 0; k < PortCount(doc); ++k) {
     if (!doc.m_anPortActive[k]) continue;
+    // The events pumped after the last port's write may have asked to abort: the ports
+    // not yet written get nothing, and keep their place.
+    if (doc.m_bAbortRequested) return true;
     SerialPort* port = doc.m_ahRackPort[k].get();
     if (!port) {
       DropOut(doc, k);
@@ -87,6 +90,7 @@ bool RackLink::WriteToRackModems(uint32_t cb, const char* pData) {
 int RackLink::WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses,
                                   double dTimeoutMs) {
   CZefraDoc& doc = ctx_.doc;
+  lastAnswer_.fill(-1);
   if (!doc.m_bPortOpen || doc.m_bAbortRequested) return -1;
   std::vector<std::string> answers;
   for (uint32_t i = 0; i < nCount; ++i)
@@ -105,6 +109,7 @@ int RackLink::WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses,
   }
   bool anyAnswered = false;
   runner.Run([&](const DialogueRunner::Finished& f) {
+    lastAnswer_[ofSession[f.index]] = f.result;
     if (f.result >= 0) anyAnswered = true;
     // An abort is nobody's fault: the ports keep their place.
     else if (!doc.m_bAbortRequested) DropOut(doc, ofSession[f.index]);

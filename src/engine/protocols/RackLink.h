@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
+#include "core/RunState.h"
 #include "serial/ModemResponse.h"
 
 namespace zefra {
@@ -18,7 +20,8 @@ class RackLink {
 
   // Writes the bytes to every active port; a port that cannot take them all within 3000 ms
   // of its first shortfall drops out. True when at least one port took them, and at once
-  // (nothing written) when no port is open or the abort flag is set.
+  // (nothing written) when no port is open or the abort flag is set; an abort raised while
+  // one port is written ends the write there, before the next port.
   bool WriteToRackModems(uint32_t cb, const char* pData);
 
   // Waits on every active port at once for any of the answers, each port the whole time-out;
@@ -26,6 +29,9 @@ class RackLink {
   // does on an abort). 0 when some port answered, -1 when none did, no port is open or the
   // abort flag is set.
   int WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs);
+  // What port k answered in the last WaitForRackResponse: the index of its answer, -1 when
+  // it gave none or was not asked.
+  int LastAnswer(int k) const { return k >= 0 && k < kMaxPorts ? lastAnswer_[k] : -1; }
 
   // Reads and throws away whatever waits on every active port, cb bytes (at most 1024) a read.
   int DrainRackModems(uint32_t cb);
@@ -37,6 +43,7 @@ class RackLink {
  private:
   EngineContext& ctx_;
   SerialLink& link_;
+  std::array<int, kMaxPorts> lastAnswer_{};
 };
 
 }  // namespace zefra

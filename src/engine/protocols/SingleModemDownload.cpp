@@ -92,6 +92,8 @@ bool SingleModemDownload::Recover() {
     return false;
   }
   ++retries_;
+  // What is still queued of the failed image would hold the modem's answers back.
+  link_.DiscardOutput();
   // A modem that refused a line has said "ERROR" already, in the input read after it.
   result_ = modemError_ ? 0 : Await({kAnswerError}, 8000);
   modemError_ = false;
@@ -200,7 +202,8 @@ int SingleModemDownload::Run() {
   Log("Resetting " + modem);
   if (SendAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0 &&
       SendAndAwait(kCmdFactoryReset, kAnswerOk, 8000) < 0) {
-    Log("Unable to reset " + modem);
+    // An aborted wait heard nothing from the modem, so nothing is said about it.
+    if (!Aborted()) Log("Unable to reset " + modem);
     image_.Close();
     ReportFailure();
     return 1;

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -335,6 +336,13 @@ uint32_t PosixSerialPort::LineErrorsSinceLastTime() {
   counts_ = Counts{ic.frame, ic.parity, ic.overrun, ic.buf_overrun, ic.brk};
   haveCounts_ = true;
   return mask;
+}
+
+bool PosixSerialPort::PurgeOutput() {
+  if (fd_ < 0) return false;
+  if (::tcflush(fd_, TCOFLUSH) != 0) return false;
+  lastWriteRefused_ = false;  // the queue has room again
+  return true;
 }
 
 uint32_t PosixSerialPort::ClearCommError() {

@@ -26,6 +26,7 @@ class PosixSerialPort : public SerialPort {
   std::string ConfigNote() const override { return note_; }
   uint32_t WriteFile(const char* data, uint32_t cb) override;
   uint32_t ReadFile(char* buf, uint32_t cb) override;
+  bool PurgeOutput() override;
   uint32_t ClearCommError() override;
   bool CloseHandle() override;
   int WaitDescriptor() const override { return fd_; }

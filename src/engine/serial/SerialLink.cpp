@@ -92,6 +92,18 @@ uint32_t SerialLink::ReadAvailable(uint32_t cbMax, char* pBuf) {
   return total;
 }
 
+void SerialLink::DiscardInput() {
+  char scratch[kReadChunk];
+  while (ReadAvailable(kReadChunk, scratch) > 0) {
+  }
+}
+
+bool SerialLink::DiscardOutput() {
+  CZefraDoc& doc = ctx_.doc;
+  if (!doc.m_bPortOpen || !doc.m_hPort) return false;
+  return doc.m_hPort->PurgeOutput();
+}
+
 uint32_t SerialLink::GetPortErrors() {
   PortHandle port = ctx_.doc.m_hPort;
   return port ? port->ClearCommError() : 0;
@@ -115,6 +127,11 @@ void SerialLink::DelayWithMessages(uint32_t dwMs) {
 void SerialLink::PumpWaitingMessages() { ctx_.ui.PumpWaitingMessages(); }
 
 int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs) {
+  return WaitForResponse(nCount, pResponses, dTimeoutMs, nullptr);
+}
+
+int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs,
+                                const std::function<void(char)>& seen) {
   CZefraDoc& doc = ctx_.doc;
   if (!doc.m_bPortOpen || doc.m_bAbortRequested || nCount == 0 || !doc.m_hPort) return -1;
   PortHandle port = doc.m_hPort;
@@ -130,6 +147,7 @@ int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, doub
     while (!doc.m_bAbortRequested) {
       char c;
       if (port->ReadFile(&c, 1) == 1) {
+        if (seen) seen(c);
         for (uint32_t i = 0; i < nCount; ++i)
           if (pResponses[i].Offer(c)) return static_cast<int>(i);
         continue;
@@ -241,6 +259,9 @@ void SerialLink::OpenModemPort() {
   const int family = doc.m_nModemFamily;
   const bool rack = family == kFamilyCalvent;
   const bool velomaOrRack = family == kFamilyVeloma || rack;
+  // Once the run was asked to abort no port is opened (an open raises DTR), not even one
+  // that a reopen in the middle of the run has just closed.
+  if (doc.m_bAbortRequested) return;
 
   if (!m_bQuietReopen) {
     ctx_.ui.AppendLogLine(rack ? "Setting up modem ports" : "Setting up modem port");
@@ -289,6 +310,7 @@ void SerialLink::OpenModemPort() {
       if (opener_ && opener_->OpenLineComPort(doc.m_nSelectedModemIndex) == 1) {
         if (doc.m_bWin98OrNT) {
           DelayWithMessages(2500);
+          if (doc.m_bAbortRequested) return;
           r = OpenPortByName(doc.m_strPortName);
         } else if (doc.m_hPort) {
           r.port = doc.m_hPort;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ class SerialLink {
   // waits. The buffer is not terminated.
   uint32_t ReadAvailable(uint32_t cbMax, char* pBuf);
 
+  // Reads and throws away everything that has arrived: what the modem said before a command
+  // is no answer to it.
+  void DiscardInput();
+
+  // Throws away what was written but has not gone out yet, so that the modem hears the next
+  // command at once. False when the port cannot.
+  bool DiscardOutput();
+
   // Reads and clears the port's error mask (CE_* bits); 0 without a port.
   uint32_t GetPortErrors();
 
@@ -66,6 +75,10 @@ class SerialLink {
   // abort, port closed or lost, nCount 0). A stream that never pauses keeps the wait alive:
   // the clock is read only when a read finds nothing.
   int WaitForResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs);
+  // The same, offering every byte read to `seen` too, before the answers (a modem that
+  // reports more while the answer is awaited).
+  int WaitForResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs,
+                      const std::function<void(char)>& seen);
   int WaitForResponse(std::vector<ModemResponse>& responses, double dTimeoutMs) {
     return WaitForResponse(static_cast<uint32_t>(responses.size()), responses.data(),
                            dTimeoutMs);
@@ -75,7 +88,8 @@ class SerialLink {
   // opens m_strPortName (mode 3), the telephony line's port (mode 4) or every active entry of
   // the rack table (Calvent), applies the line settings, searches the baud rate ("Auto") and
   // chooses m_strDownloadCommand. Afterwards m_bPortOpen tells whether a port is ready;
-  // failures have been shown in a "Port Error" box and some raise m_bAbortRequested.
+  // failures have been shown in a "Port Error" box and some raise m_bAbortRequested. Does
+  // nothing once the abort flag is set.
   void OpenModemPort();
 
   // Changes the rate of the open port(s) and logs it. False when no port is open or the

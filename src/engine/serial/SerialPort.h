@@ -52,6 +52,9 @@ class SerialPort {
   virtual uint32_t WriteFile(const char* data, uint32_t cb) = 0;
   // Copies up to cb waiting bytes into buf and returns their number; 0 when none waits.
   virtual uint32_t ReadFile(char* buf, uint32_t cb) = 0;
+  // Throws away the bytes written that have not gone out yet (the output queue); false when
+  // the device refuses.
+  virtual bool PurgeOutput() = 0;
   // Returns the error mask (CE_*) and clears its sticky bits.
   virtual uint32_t ClearCommError() = 0;
   virtual bool CloseHandle() = 0;

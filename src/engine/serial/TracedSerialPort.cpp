@@ -42,6 +42,12 @@ uint32_t TracedSerialPort::ClearCommError() {
   return mask;
 }
 
+bool TracedSerialPort::PurgeOutput() {
+  const bool ok = inner_->PurgeOutput();
+  trace_->Note(Name(), ok ? "output queue discarded" : "output queue discard failed");
+  return ok;
+}
+
 bool TracedSerialPort::CloseHandle() {
   const bool ok = inner_->CloseHandle();
   trace_->Note(Name(), ok ? "close" : "close failed");

@@ -25,6 +25,7 @@ class TracedSerialPort : public SerialPort {
   std::string ConfigNote() const override { return inner_->ConfigNote(); }
   uint32_t WriteFile(const char* data, uint32_t cb) override;
   uint32_t ReadFile(char* buf, uint32_t cb) override;
+  bool PurgeOutput() override;
   uint32_t ClearCommError() override;
   bool CloseHandle() override;
   int WaitDescriptor() const override { return inner_->WaitDescriptor(); }
