@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -192,6 +193,9 @@ int main(int argc, char** argv) {
       ++wrong;
       std::printf("run %d (%s, fault %d): %s, %s\n", run + 1, f.name, static_cast<int>(fault),
                   doc.m_strOutcome.c_str(), released ? "ports released" : "PORT LEFT OPEN");
+      const int lines = std::min(doc.m_nLineCount, static_cast<int>(doc.m_astrLog.size()));
+      for (int i = std::max(0, lines - 12); i < lines; ++i)
+        std::printf("  | %s\n", doc.m_astrLog[static_cast<size_t>(i)].c_str());
     }
     s.Stop();
     if ((run + 1) % 50 == 0 || run + 1 == runs) {
