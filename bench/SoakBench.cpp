@@ -145,7 +145,6 @@ int main(int argc, char** argv) {
     for (auto& o : modems) {
       o.family = f.name;
       o.identity = {{"ati3", FamilyProductName(f.code) + " 2.10"}};
-      o.settings["program-ms"] = "0";
       if (fault == Fault::Silent) o.faults.silent = true;
       if (fault == Fault::HangUp) o.settings["hangup-at-line"] = "10";
       if (fault == Fault::Error) {
