@@ -217,6 +217,17 @@ bool ConsoleFrontEnd::ChooseModem(const std::string& caption, const std::string&
     chosen = labels[byRule];
     return true;
   }
+  if (!firstPort.empty() && !labels.empty()) {
+    // The modem to upgrade is the one on the first port given; one found on another port
+    // is not it.
+    ClearProgressLine();
+    err_ << "zefra-cli: " << firstPort
+         << ", the first --port: no modem to upgrade answered there; the modem on the first "
+            "port given is the one upgraded"
+         << std::endl;
+    choiceRefused_ = true;
+    return false;
+  }
   const bool storedMissing = !storedLabel.empty() && !labels.empty();
   if (labels.empty() || !Asking()) {
     ClearProgressLine();

@@ -73,9 +73,10 @@ class ConsoleFrontEnd : public FrontEnd {
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override {}
   // zefra-cli's rule: the modem found on firstPort, else the stored selected modem when its
-  // label is one of those offered exactly, else the only one. When the rule names none, the
-  // person picks one when askOnTerminal lets them; otherwise the choice is refused
-  // (ModemChoiceRefused) and the reason told.
+  // label is one of those offered exactly, else the only one. Nothing found on firstPort
+  // refuses the choice (ModemChoiceRefused), telling why. When the rule names none, the
+  // person picks one when askOnTerminal lets them; otherwise the choice is refused and the
+  // reason told.
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;

@@ -10,6 +10,8 @@ int ChooseModemByRule(const std::vector<std::string>& labels, const std::string&
     for (size_t i = 0; i < labels.size(); ++i) {
       if (CutPortName(labels[i]) == firstPort) return static_cast<int>(i);
     }
+    // The person named the modem by its port: a modem found elsewhere is not that one.
+    return -1;
   }
   if (preselected >= 0 && preselected < static_cast<int>(labels.size())) return preselected;
   if (labels.size() == 1) return 0;

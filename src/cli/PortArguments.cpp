@@ -1,5 +1,7 @@
 #include "PortArguments.h"
 
+#include <algorithm>
+
 #include "serial/PortMap.h"
 
 namespace zefra::cli {
@@ -24,7 +26,9 @@ bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& argument
   for (const std::string& a : arguments) {
     const int n = ResolvePortArgument(map, a, problem);
     if (n <= 0) return false;
-    numbers.push_back(n);
+    // A port named twice (or by its name and its device) is one port: probed, opened and
+    // upgraded once.
+    if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
   }
   return true;
 }

@@ -14,8 +14,8 @@ namespace zefra::cli {
 // COM65)").
 int ResolvePortArgument(PortMap& map, const std::string& argument, std::string& problem);
 
-// All of them, in the order given; false (with the first reason in `problem`) when one names
-// no port.
+// All of them, in the order given, each port once; false (with the first reason in `problem`)
+// when one names no port.
 bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& arguments,
                           std::vector<int>& numbers, std::string& problem);
 

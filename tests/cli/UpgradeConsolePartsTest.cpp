@@ -26,10 +26,11 @@ TEST(ModemChoiceRuleTest, FirstPortThenStoredThenTheOnlyOne) {
   const Case cases[] = {
       {&two, "COM5", 0, 1},   // the first given port wins over the stored modem
       {&two, "COM2", 1, 0},
-      {&two, "COM7", 1, 1},   // nothing found on it: the stored modem
+      {&two, "COM7", 1, -1},  // nothing found on it: no other modem stands in
       {&two, "", 0, 0},
       {&two, "", -1, -1},     // two modems and no rule names one
-      {&one, "COM9", -1, 0},  // the only one found
+      {&one, "COM9", -1, -1},
+      {&one, "", 3, 0},       // the only one found
       {&one, "", -1, 0},
       {&two, "COM", -1, -1},  // a port name matches whole, not as a prefix
   };

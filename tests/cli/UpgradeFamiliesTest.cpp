@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,15 @@ class UpgradeFamilies : public ::testing::TestWithParam<Family> {
     return v;
   }
 
-  // Starts the modems; returns their device paths.
-  std::vector<std::string> StartModems() {
+  // Starts the modems (faults: further options of the simulator); returns their device paths.
+  std::vector<std::string> StartModems(const std::vector<std::string>& faults = {}) {
     const Family& f = GetParam();
-    sim_ = std::make_unique<Child>(std::vector<std::string>{
+    std::vector<std::string> argv = {
         kSim, "-n", std::to_string(f.modems), "--family", f.name, "--ident",
         std::string("ati3=") + f.product + " 2.10", "--set", "image=" + dir.File("got{n}.s37"),
-        "--set", "loader-image=" + dir.File("got-loader.s37"), "--set", "program-ms=100"});
+        "--set", "loader-image=" + dir.File("got-loader.s37"), "--set", "program-ms=100"};
+    argv.insert(argv.end(), faults.begin(), faults.end());
+    sim_ = std::make_unique<Child>(argv);
     std::vector<std::string> devices;
     for (int i = 0; i < f.modems; ++i) devices.push_back(sim_->ReadLine());
     EXPECT_EQ(sim_->ReadLine().rfind("ZEFRA_PORTS=", 0), 0u);
@@ -141,8 +144,71 @@ TEST_P(OneRackModem, IsTheOneOnTheFirstPortGiven) {
   EXPECT_NE(r.out.find("Resetting Korvo Calvent on COM"), std::string::npos) << r.out;
 }
 
+// Every rack modem upgraded on the ports the person named.
+struct NamedRackPorts : UpgradeFamilies {
+  RunResult UpgradeAll(const std::vector<std::string>& ports) {
+    dir.Write("fw.s37", firmware);
+    const std::string settings = dir.Write("rack.zsp", ZspBytes(7, Settings()));
+    std::vector<std::string> argv = {kCli, "upgrade", settings, "--yes", "--all-rack"};
+    for (const auto& p : ports) argv.insert(argv.end(), {"--port", p});
+    return RunProgram(argv, {}, noTerminal.fd);
+  }
+};
+
+TEST_P(NamedRackPorts, APortNamedTwiceIsOneModemUpgradedOnce) {
+  const std::vector<std::string> devices = StartModems();
+  RunResult r = UpgradeAll({devices[0], devices[0], devices[1]});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("upgrade unsuccessful"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("All Calvent rack modems successfully programmed"), std::string::npos);
+  ExpectReceived(loader, firmware);
+}
+
+TEST_P(NamedRackPorts, ANamedPortWithoutARackModemIsToldAndFailsTheRun) {
+  // The second modem identifies itself too late, or not at all.
+  for (const std::vector<std::string>& fault : {std::vector<std::string>{"--slow-ident", "3000"},
+                                                std::vector<std::string>{"--silent"}}) {
+    std::vector<std::string> faults = {"--for", "2"};
+    faults.insert(faults.end(), fault.begin(), fault.end());
+    for (const char* got : {"got1.s37", "got2.s37"}) std::remove(dir.File(got).c_str());
+    const std::vector<std::string> devices = StartModems(faults);
+    RunResult r = UpgradeAll(devices);
+    EXPECT_EQ(r.exitCode, 1) << fault[0] << r.out << r.err;
+    const size_t told = r.out.find(": no Calvent rack modem answered; it is left out\n");
+    ASSERT_NE(told, std::string::npos) << fault[0] << r.out;
+    const size_t lineStart = r.out.rfind('\n', told) + 1;  // npos + 1: the first line
+    const std::string port = r.out.substr(lineStart, told - lineStart);
+    EXPECT_NE(r.out.find(port + " upgrade unsuccessful\n"), std::string::npos) << fault[0] << r.out;
+    EXPECT_NE(r.out.find("Some Calvent rack modems failed firmware upgrade!"), std::string::npos)
+        << fault[0] << r.out;
+    EXPECT_EQ(r.out.find("All Calvent rack modems successfully programmed"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(dir.File("got1.s37")), firmware) << fault[0];
+    EXPECT_EQ(TempDir::Read(dir.File("got2.s37")), "") << fault[0];
+  }
+}
+
+// A modem named by the first port given, whose modem does not answer.
+struct FirstPortSilent : UpgradeFamilies {};
+
+TEST_P(FirstPortSilent, RefusesRatherThanUpgradeTheModemOnAnotherPort) {
+  const std::vector<std::string> devices = StartModems({"--for", "1", "--silent"});
+  dir.Write("fw.s37", firmware);
+  const std::string settings = dir.Write("modem.zsp", ZspBytes(7, Settings()));
+  RunResult r = Upgrade(settings, devices);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find(", the first --port: no modem to upgrade answered there"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(TempDir::Read(dir.File("got2.s37")), "");
+  EXPECT_EQ(r.out.find("Sending new firmware"), std::string::npos) << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Calvent, OneRackModem,
                          ::testing::Values(Family{"calvent", 2, "Calvent", 2}));
+INSTANTIATE_TEST_SUITE_P(Calvent, NamedRackPorts,
+                         ::testing::Values(Family{"calvent", 2, "Calvent", 2}));
+INSTANTIATE_TEST_SUITE_P(Veloma, FirstPortSilent,
+                         ::testing::Values(Family{"veloma", 1, "Veloma", 2}));
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, UpgradeFamilies,
                          ::testing::Values(Family{"tessin", 0, "Tessin", 1},

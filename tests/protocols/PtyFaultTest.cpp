@@ -301,13 +301,15 @@ TEST_F(PtyFaultTest, AStrayOkBeforeTheUserCommandIsNoAnswerToIt) {
   h->doc.m_strUserAtCommand = "ATS0=1";
   SetImage(sim::MakeSRecordImage(600, 32, 32));
   // Waiting on for the real answer would take its whole time-out: once the modem has the
-  // command, the run is aborted.
-  h->ui.onPump = [this] {
-    if (h->ui.Logged("Sending User AT command") && sim.Modem(0).WaitForCommand("ats0=1", 2000))
-      h->doc.m_bAbortRequested = 1;
+  // command and the wait for its answer has found nothing to read, the run is aborted.
+  bool atModem = false;
+  h->ui.onPump = [this, &atModem] {
+    if (!h->ui.Logged("Sending User AT command")) return;
+    if (atModem) h->doc.m_bAbortRequested = 1;
+    else atModem = sim.Modem(0).WaitForCommand("ats0=1", 100);
   };
   EXPECT_EQ(protocols->RunBootPromptDownload(), 1);
-  EXPECT_TRUE(ModemGot(0, "ats0=1"));
+  EXPECT_TRUE(atModem);
   EXPECT_FALSE(h->ui.Logged("Modem accepted User AT command"));
 }
 

@@ -240,6 +240,37 @@ TEST_F(RackRunTest, AllRackModemsWithTheOtherPortsParked) {
   EXPECT_EQ(doc.m_nModemFamily, kFamilyCalvent);
 }
 
+TEST_F(RackRunTest, NamedPortsWithoutARackModemStartDroppedOutAndLeaveNoTrace) {
+  // The person named COM1, COM2 (an unidentified modem) and COM7 (where nothing answered).
+  doc.m_bUpgradeAllRackModems = 1;
+  run.SetNamedPorts({1, 2, 7});
+  std::array<int32_t, kMaxPorts> activeDuring{}, savedDuring{};
+  std::string labelDuring;
+  download = [&] {
+    activeDuring = doc.m_anPortActive;
+    savedDuring = doc.m_anPortSaved;
+    labelDuring = doc.m_astrLineNames[4];
+    return 1;  // the port report fails the run for them
+  };
+  run.OnRunUpgrade();
+  EXPECT_EQ(ui.logLines, (Strings{"COM2: no Calvent rack modem answered; it is left out",
+                                  "COM7: no Calvent rack modem answered; it is left out",
+                                  "Setting up modem ports"}));
+  EXPECT_EQ(activeDuring[1], 0);
+  EXPECT_EQ(savedDuring[1], 2);
+  EXPECT_EQ(activeDuring[4], 0);
+  EXPECT_EQ(savedDuring[4], 7);
+  EXPECT_EQ(labelDuring, "COM7");
+  EXPECT_EQ(ports.opened, (Strings{"COM1", "COM3", "COM4"}));  // neither is opened
+  // Afterwards the modem list is the one detection found.
+  EXPECT_EQ(doc.m_nPortCount, 4);
+  EXPECT_EQ((std::vector<int32_t>(doc.m_anPortActive.begin(), doc.m_anPortActive.begin() + 5)),
+            (std::vector<int32_t>{1, 2, 3, 4, 0}));
+  EXPECT_EQ(doc.m_anPortSaved[4], 0);
+  EXPECT_EQ(doc.m_astrLineNames[4], "");
+  EXPECT_EQ(doc.m_strOutcome, "Firmware upgrade failed");
+}
+
 TEST_F(RackRunTest, OneRackModemIsProgrammedAsAVelomaAndTheRackComesBack) {
   doc.m_bUpgradeAllRackModems = 0;  // no question: one rack modem is chosen
   ui.chooseModemIndex = 1;

@@ -206,15 +206,21 @@ TEST(PosixSerialPort, PurgedOutputNeverReachesTheOtherSide) {
   // A queue full of an image nobody has read yet.
   const std::string line = "S3150000000000000000000000000000000000000000E9\r\n";
   bool full = false;
+  size_t queued = 0;
   for (int i = 0; i < 100000 && !full; ++i) {
-    port->WriteFile(line.data(), static_cast<uint32_t>(line.size()));
+    queued += port->WriteFile(line.data(), static_cast<uint32_t>(line.size()));
     full = (port->ClearCommError() & CE_TXFULL) != 0;
   }
   ASSERT_TRUE(full);
   EXPECT_TRUE(port->PurgeOutput());
   EXPECT_EQ(port->ClearCommError() & CE_TXFULL, 0u);
   EXPECT_EQ(port->WriteFile("at{a}\r\n", 7), 7u);
-  EXPECT_EQ(pty.ReadAll(), "at{a}\r\n");
+  // What the other side had taken already (a pseudo-terminal's line buffer, the bytes on
+  // the wire of a real line) still comes; the rest of the queue never does.
+  const std::string got = pty.ReadAll();
+  ASSERT_GE(got.size(), 7u);
+  EXPECT_EQ(got.substr(got.size() - 7), "at{a}\r\n");
+  EXPECT_LT(got.size(), queued / 2) << queued;
 }
 
 TEST(PosixSerialPortFactory, OpensThroughTheMapAndAnUnmappedNameIsNotPresent) {

@@ -194,11 +194,46 @@ int UpgradeRun::RunRack(bool& ended) {
     ended = true;
     return 1;
   }
+  const int portCount = doc.m_nPortCount;
+  LeaveOutNamedPortsWithoutRackModem();
   ParkNonRackPorts();
   link_.OpenModemPort();
   const int result = SetUpAborted() ? 1 : Call(downloads_.RunRackDownload);
   UnparkPorts();
+  // Entries made only to report a named port are not modems found.
+  for (int i = std::max(portCount, 0); i < std::min(doc.m_nPortCount, kMaxPorts); ++i) {
+    doc.m_anPortActive[i] = 0;
+    doc.m_anPortSaved[i] = 0;
+    doc.m_astrPortNames[i].clear();
+    doc.m_astrLineNames[i].clear();
+  }
+  doc.m_nPortCount = portCount;
   return result;
+}
+
+void UpgradeRun::LeaveOutNamedPortsWithoutRackModem() {
+  // A named port is a modem the person expects upgraded: one that did not identify as a rack
+  // modem is never programmed, and must not pass for a success. It starts the run dropped
+  // out, so that the port report names it.
+  CZefraDoc& doc = ctx_.doc;
+  for (const int n : namedPorts_) {
+    const int count = std::clamp(doc.m_nPortCount, 0, kMaxPorts);
+    int k = 0;
+    while (k < count && doc.m_anPortActive[k] != n) ++k;
+    if (k < count && doc.m_abRackPort[k]) continue;
+    const std::string name = "COM" + std::to_string(n);
+    ctx_.ui.AppendLogLine(name + ": no Calvent rack modem answered; it is left out");
+    if (k == count) {
+      // Nothing answered there: an entry of its own, named by the port.
+      if (count == kMaxPorts) continue;
+      doc.m_nPortCount = count + 1;
+      doc.m_astrPortNames[k] = name;
+      doc.m_astrLineNames[k] = name;
+      doc.m_abRackPort[k] = 0;
+    }
+    doc.m_anPortSaved[k] = n;
+    doc.m_anPortActive[k] = 0;
+  }
 }
 
 void UpgradeRun::ParkNonRackPorts() {

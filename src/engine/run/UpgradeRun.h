@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "core/RunState.h"
 
@@ -45,6 +46,11 @@ class UpgradeRun {
   // run starts; stays set after such a run until the next one.
   int m_bSingleRackModem = 0;
 
+  // The ports the person named for the modems to upgrade (COM numbers), or none when every
+  // port was searched. Upgrading all rack modems, a named port without an identified rack
+  // modem is told, and counts as a modem that failed.
+  void SetNamedPorts(std::vector<int> portNumbers) { namedPorts_ = std::move(portNumbers); }
+
   // The front end may give its hooks once it exists.
   void SetHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
 
@@ -71,6 +77,7 @@ class UpgradeRun {
   int RunDownload();
   bool SetUpAborted() const;
   int RunRack(bool& ended);
+  void LeaveOutNamedPortsWithoutRackModem();
   void ParkNonRackPorts();
   void UnparkPorts();
   void EndRun();
@@ -80,6 +87,7 @@ class UpgradeRun {
   LineDiscovery& lines_;
   DownloadRoutines downloads_;
   RunHooks hooks_;
+  std::vector<int> namedPorts_;
 };
 
 }  // namespace zefra

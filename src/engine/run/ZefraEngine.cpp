@@ -28,6 +28,7 @@ void ZefraEngine::BeginDetection() {
 }
 
 void ZefraEngine::DetectModems() {
+  run_.SetNamedPorts({});
   BeginDetection();
   zefra::DetectModems(ctx_.doc, ctx_.ui, lines_,
                       [this] { return prober_.ProbeModemPorts() ? 1 : 0; });
@@ -36,6 +37,7 @@ void ZefraEngine::DetectModems() {
 void ZefraEngine::DetectModemsOnPorts(const std::vector<int>& portNumbers) {
   // Probed ports are opened by their names.
   ctx_.doc.m_nPortOpenMode = 3;
+  run_.SetNamedPorts(portNumbers);
   BeginDetection();
   zefra::DetectModems(ctx_.doc, ctx_.ui, lines_,
                       [this, portNumbers] { return prober_.ProbeModemPorts(portNumbers) ? 1 : 0; });
