@@ -161,7 +161,14 @@ TEST(ConsoleFrontEnd, TheModemChoiceTakesTheFirstPortThenTheStoredThenTheOnlyMod
   EXPECT_EQ(chosen, "Unknown Modem on COM5");
   EXPECT_EQ(index, 1);
 
-  ui.firstPort = "COM9";  // nothing found there: the only modem offered
+  // Nothing found on the first port given: no modem found elsewhere stands in for it.
+  ui.firstPort = "COM9";
+  EXPECT_FALSE(ui.ChooseModem("Select", "Select Veloma modem", {two[0]}, chosen, index));
+  EXPECT_TRUE(ui.ModemChoiceRefused());
+  EXPECT_NE(messages.str().find("COM9, the first --port: no modem to upgrade answered there"),
+            std::string::npos);
+
+  ui.firstPort.clear();  // no port named: the only modem offered
   index = 0;
   EXPECT_TRUE(ui.ChooseModem("Select", "Select Veloma modem", {two[0]}, chosen, index));
   EXPECT_EQ(chosen, "Korvo Veloma on COM2");
