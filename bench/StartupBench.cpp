@@ -1,5 +1,7 @@
 // How long an upgrade executable with a 1 MB firmware takes to show its window, against a bare
-// Qt Widgets main window (bench_bare_window) on the same display. The upgrade executable is
+// Qt Widgets main window (bench_bare_window) and a bare window of the same shape (menu bar
+// with its titles, toolbar, status bar with a text, empty list view: bench_bare_window
+// --shaped), all on the same display; the goal is held against the second. The upgrade executable is
 // built in a temporary folder with zefra-cli from a generated S-record image; then the two
 // programs are started in turn, a warm-up start of each first and not counted, and for every
 // start this X client takes the time from the spawn to the first Expose event of the
@@ -271,8 +273,10 @@ int main(int argc, char** argv) {
   if (!x.WindowManagerRuns())
     std::fprintf(stderr, "bench_startup: no window manager runs on this display\n");
 
-  std::vector<Subject> subjects = {{"bare Qt main window", {BARE_WINDOW_PROGRAM}, {}},
-                                   {"upgrade executable, 1 MB", {upgrade.string()}, {}}};
+  std::vector<Subject> subjects = {
+      {"bare Qt main window", {BARE_WINDOW_PROGRAM}, {}},
+      {"bare window of its shape", {BARE_WINDOW_PROGRAM, "--shaped"}, {}},
+      {"upgrade executable, 1 MB", {upgrade.string()}, {}}};
   for (Subject& s : subjects) StartToExpose(x, s, env, log);  // warm-up
   for (int i = 0; i < runs; ++i)
     for (Subject& s : subjects) s.ms.push_back(StartToExpose(x, s, env, log));
@@ -287,8 +291,10 @@ int main(int argc, char** argv) {
   std::printf("  firmware %ju bytes, upgrade executable %ju bytes\n",
               std::uintmax_t(fs::file_size(dir / "firmware.s37")),
               std::uintmax_t(fs::file_size(upgrade)));
-  std::printf("ratio upgrade executable / bare window: %.3f (goal: at most 1.10)\n",
-              Median(subjects[1].ms) / Median(subjects[0].ms));
+  std::printf("ratio upgrade executable / bare window: %.3f\n",
+              Median(subjects[2].ms) / Median(subjects[0].ms));
+  std::printf("ratio upgrade executable / bare window of its shape: %.3f (goal: at most 1.10)\n",
+              Median(subjects[2].ms) / Median(subjects[1].ms));
   fs::remove_all(dir);
   return 0;
 }

@@ -21,14 +21,11 @@
 #include <vector>
 
 #include "BenchProcess.h"
-#include "ConsoleFrontEnd.h"
+#include "BenchSettings.h"
 #include "DownloadDialogue.h"
 #include "ModemSimulator.h"
 #include "SRecord.h"
-#include "package/DocumentFile.h"
 #include "package/RecordDefaults.h"
-#include "package/ZefraDoc.h"
-#include "core/AppState.h"
 
 using namespace zefra;
 
@@ -45,27 +42,6 @@ struct Case {
   uint32_t rate;
   uint32_t pauseMs;
 };
-
-std::string WriteSettings(const Case& c, const std::string& dir) {
-  CZefraDoc doc;
-  AppState app;
-  std::ostringstream out, err;
-  cli::ConsoleFrontEnd ui{doc, out, err};
-  ApplyNewDefaults(doc, c.code);
-  doc.m_strFirmwareFile = "fw.s37";
-  doc.m_strLoadModuleFile = "NOFILEHERE";
-  doc.m_nBaudRateIndex = c.baudIndex;
-  doc.m_nParityIndex = 4;
-  doc.m_bUpgradeAllRackModems = 1;
-  doc.m_strUserAtCommand.clear();
-  // Identified as the tests identify them, so that a rack's detection finds its modems.
-  doc.m_strAtCommand1 = "ati3";
-  doc.m_strResponse1 = FamilyProductName(c.code);
-  doc.m_strBitPumpMessage.clear();
-  const std::string path = dir + "/" + c.family + ".zsp";
-  SaveDocumentFile(doc, app, ui, path);
-  return path;
-}
 
 // A modem that takes everything after "AT+SINK" as the image, for the bare writer: no
 // family's dialogue, only the line.
@@ -192,7 +168,7 @@ int main(int argc, char** argv) {
     const size_t lineCount = c.bytes / scale * c.perLine / (12 + 2 * c.perLine + 4);
     const std::string image = sim::MakeSRecordImage(lineCount, c.perLine, 1);
     std::ofstream(dir + "/fw.s37", std::ios::binary | std::ios::trunc) << image;
-    const std::string settings = WriteSettings(c, dir);
+    const std::string settings = bench::WriteSettings(dir, c.family, c.code, c.baudIndex);
     const size_t lines = static_cast<size_t>(std::count(image.begin(), image.end(), '\n'));
     const double bound = std::max(image.size() * 10.0 / c.rate, lines * c.pauseMs / 1000.0);
 

@@ -13,6 +13,7 @@
 #include "discovery/SystemTelephony.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/RealTimeHarness.h"
+#include "serial/SerialPort.h"
 
 namespace zefra::test {
 namespace {
@@ -72,6 +73,36 @@ TEST(DetectionSim, WithoutLineDevicesTheProbeFindsTheSimulatedModem) {
   EXPECT_EQ(e.doc.m_astrLineNames[0], "Korvo Tessin on COM3");
   EXPECT_EQ(e.doc.m_anPortActive[0], 3);
   EXPECT_EQ(e.doc.m_bPortOpen, 0);
+}
+
+// Silent ports probed beside the modem on real descriptors: one wait over all of them.
+TEST(DetectionSim, SilentPortsBesideTheModemAreProbedTogetherAndReleased) {
+  ModemSimulator sim;
+  std::string error;
+  std::vector<ModemOptions> modems;
+  for (int com : {1, 2, 4}) {
+    ModemOptions silent;
+    silent.comNumber = com;
+    silent.faults.silent = true;
+    modems.push_back(silent);
+  }
+  modems.push_back(Tessin(3));
+  ASSERT_TRUE(sim.Start(modems, &error)) << error;
+  FakeTelephony noLines;
+  LineEngine e(sim.PortsList(), noLines);
+  ModemValidator validator(*e.ctx, *e.link);
+  PortProber prober(*e.ctx, *e.link, validator);
+
+  EXPECT_TRUE(prober.ProbeModemPorts({1, 2, 3, 4}));
+  ASSERT_EQ(e.doc.m_nPortCount, 1);
+  EXPECT_EQ(e.doc.m_astrLineNames[0], "Korvo Tessin on COM3");
+  for (size_t m = 0; m < 3; ++m)
+    EXPECT_EQ(sim.Modem(m).Commands(), (std::vector<std::string>{"at&f", "ats0=0"})) << m;
+  for (const char* name : {"COM1", "COM2", "COM3", "COM4"}) {
+    OpenResult again = e.ports.Open(name);
+    EXPECT_TRUE(again.port) << name << ": " << again.detail;
+    if (again.port) again.port->CloseHandle();
+  }
 }
 
 // The Linux service on the fake sysfs tree, its first USB modem mapped to the simulator's

@@ -155,5 +155,105 @@ TEST_F(PortProberTest, PortsThatCannotBeUsedAreToldOnceWithTheirRemedy) {
   EXPECT_TRUE(h.ui.boxes.empty());
 }
 
+// Every port is probed at once; what the person sees follows the order of the ports, not
+// the order in which their dialogues end.
+TEST_F(PortProberTest, PortsAnsweringAtDifferentTimesAreListedAndToldInPortOrder) {
+  h.doc.m_strResponseTest = "Pramond";
+  h.doc.m_strUserInfoMessage = "This is a Pramond modem";
+  h.ports.Fail("COM1", OpenFailure::Locked, "/dev/ttyS0: Permission denied");
+  Modem("COM2", false, false);  // slow: answers only "ats0=0", a second later
+  Modem("COM3", true, true);
+  h.ports.Fail("COM4", OpenFailure::Locked, "/dev/ttyS3: Permission denied");
+  Modem("COM6", true, false);  // ends long before COM2
+  EXPECT_TRUE(prober.ProbeModemPorts());
+
+  EXPECT_EQ(h.ui.logLines, (std::vector<std::string>{"/dev/ttyS0: Permission denied",
+                                                     "This is a Pramond modem",
+                                                     "/dev/ttyS3: Permission denied",
+                                                     "This is a Pramond modem"}));
+  EXPECT_EQ(h.ui.BoxTexts(),
+            (std::vector<std::string>{"This is a Pramond modem", "This is a Pramond modem"}));
+  ASSERT_EQ(h.doc.m_nPortCount, 3);
+  EXPECT_EQ(h.doc.m_anPortActive[0], 2);
+  EXPECT_EQ(h.doc.m_anPortActive[1], 3);
+  EXPECT_EQ(h.doc.m_anPortActive[2], 6);
+  EXPECT_EQ(h.doc.m_astrLineNames[0], "Unknown Modem on COM2");
+  EXPECT_EQ(h.doc.m_astrLineNames[1], "Korvo Tessin 336 on COM3");
+  EXPECT_EQ(h.doc.m_astrLineNames[2], "Unknown Modem on COM6");
+  EXPECT_EQ(h.doc.m_abRackPort[1], 1);
+  // Each port was asked what it would be asked alone.
+  EXPECT_EQ(h.ports.Get("COM2")->written, "at&f\r\nats0=0\r\nati3\r\nati3\r\n");
+  EXPECT_EQ(h.ports.Get("COM3")->written, "at&f\r\nati3\r\n");
+  EXPECT_EQ(h.ports.Get("COM6")->written, "at&f\r\nati3\r\nati3\r\n");
+}
+
+// The whole range at once costs what one port without a modem costs alone (two answer waits
+// and the pause after it), and leaves every port closed.
+TEST_F(PortProberTest, SixtyFivePortsAreProbedSideBySide) {
+  for (int n = 1; n <= 64; ++n) h.ports.Add("COM" + std::to_string(n));
+  Modem("COM65", true, true);
+  const uint32_t start = h.clock.GetTickCount();
+  EXPECT_TRUE(prober.ProbeModemPorts());
+  EXPECT_LE(h.clock.GetTickCount() - start, 2u * 1001u + 201u + 2u);
+
+  EXPECT_EQ(h.doc.m_nPortCount, 1);
+  EXPECT_EQ(h.doc.m_astrLineNames[0], "Korvo Tessin 336 on COM65");
+  for (int n = 1; n <= 64; ++n) {
+    auto p = h.ports.Get("COM" + std::to_string(n));
+    EXPECT_EQ(p->written, "at&f\r\nats0=0\r\n") << n;
+    EXPECT_FALSE(p->open) << n;
+    EXPECT_EQ(p->closeCalls, 1) << n;
+  }
+  EXPECT_FALSE(h.ports.Get("COM65")->open);
+}
+
+TEST_F(PortProberTest, AnAbortStopsEveryPortAtOnce) {
+  for (int n = 1; n <= 8; ++n) h.ports.Add("COM" + std::to_string(n));
+  FakeSerialPort& modem = Modem("COM9", true, true);
+  // The close request comes while the silent ports wait for their first answer.
+  uint32_t abortAt = 0;
+  h.ui.onPump = [&] {
+    if (!abortAt && modem.closeCalls > 0) {
+      abortAt = h.clock.GetTickCount();
+      h.doc.m_bAbortRequested = 1;
+    }
+  };
+  prober.ProbeModemPorts();
+  ASSERT_NE(abortAt, 0u);
+  EXPECT_EQ(h.clock.GetTickCount(), abortAt);
+  for (int n = 1; n <= 8; ++n) {
+    auto p = h.ports.Get("COM" + std::to_string(n));
+    EXPECT_EQ(p->written, "at&f\r\n") << n;  // nothing more after the abort
+    EXPECT_FALSE(p->open) << n;
+  }
+  // The modem had answered and was identified before.
+  EXPECT_EQ(h.doc.m_astrLineNames[0], "Korvo Tessin 336 on COM9");
+  EXPECT_FALSE(h.ui.probingNoticeOpen);
+}
+
+// A port that goes away, one that takes no bytes and one that never stops sending each fail
+// on their own; the modem beside them is found as if they were not there, and the probe
+// lasts no longer than a silent port.
+TEST_F(PortProberTest, AVanishingHangingOrFloodingPortSpoilsOnlyItsOwnResult) {
+  const uint32_t start = h.clock.GetTickCount();
+  FakeSerialPort& gone = Modem("COM1", true, true);
+  gone.lostAt = start + 10;
+  FakeSerialPort& stuck = Modem("COM2", true, true);
+  stuck.txFullAlways = true;
+  FakeSerialPort& flood = h.ports.Add("COM3");
+  flood.ArriveAt(start, std::string(100000, 'x'));
+  flood.msPerRead = 1;  // a line that keeps delivering for 100 s
+  Modem("COM4", true, true);
+  EXPECT_TRUE(prober.ProbeModemPorts());
+
+  EXPECT_EQ(h.doc.m_nPortCount, 1);
+  EXPECT_EQ(h.doc.m_astrLineNames[0], "Korvo Tessin 336 on COM4");
+  EXPECT_LE(h.clock.GetTickCount() - start, 2u * 1001u + 201u + 256u);
+  EXPECT_TRUE(stuck.written.empty());
+  EXPECT_EQ(flood.written, "at&f\r\nats0=0\r\n");
+  for (const char* name : {"COM1", "COM2", "COM3", "COM4"})
+    EXPECT_FALSE(h.ports.Get(name)->open) << name;
+}
+
 }  // namespace
 }  // namespace zefra::test

@@ -89,9 +89,12 @@ TEST_F(EngineInFrameTest, CancelInTheProbingNoticeStopsTheProbe) {
     clock.Advance(250);
   });
   tick.start();
+  const uint32_t start = clock.GetTickCount();
   frame.Engine().DetectModems();
   EXPECT_TRUE(clicked);
   EXPECT_EQ(ports.opened, std::vector<std::string>{"COM1"}) << "the probe went on";
+  // The port's own time-outs (2 s and more) were not waited out.
+  EXPECT_LT(clock.GetTickCount() - start, 1000u);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(doc().m_bModemsDetected, 0);
   EXPECT_EQ(doc().m_bDetectRequested, 0);

@@ -101,9 +101,9 @@ TEST_F(RackTest, WhenEveryPortDropsOutInTheCompletionTheRunIsReported) {
   EXPECT_EQ(protocols.RunRackDownload(), 1);
   EXPECT_EQ(Reports(), 1);
   EXPECT_TRUE(PortReport().empty());
-  // 60 s on the first port, 5 s on each further one.
-  EXPECT_GE(h.clock.GetTickCount() - start, 60000u + 2 * 5000u);
-  EXPECT_LT(h.clock.GetTickCount() - start, 60000u + 2 * 5000u + 10000u);
+  // 60 s for all the ports at once, not a wait of its own for each further one.
+  EXPECT_GE(h.clock.GetTickCount() - start, 60000u);
+  EXPECT_LT(h.clock.GetTickCount() - start, 60000u + 10000u);
 }
 
 TEST_F(RackTest, NoPortAnsweringTheResetIsShownAndReported) {
@@ -143,7 +143,7 @@ TEST_F(RackTest, SecondResetIsSentToEveryPortWhenNoneAnsweredTheFirst) {
   int resets = 0;
   ui.onPump = [&] {
     // ...but once every port has had the first one and its wait is over.
-    if (resets == 0 && h.clock.GetTickCount() > 1000 + 1000 + 8000 + 2 * 5000) {
+    if (resets == 0 && h.clock.GetTickCount() > 1000 + 1000 + 8000) {
       resets = 1;
       for (auto& m : modems) {
         m->On("at&f\r\n", "OK\r\n");
@@ -265,15 +265,15 @@ TEST_F(RackLinkTest, NothingWrittenWithoutAPortOrAfterAnAbort) {
   for (int k = 0; k < 3; ++k) EXPECT_NE(doc.m_anPortActive[k], 0);  // nobody dropped out
 }
 
-TEST_F(RackLinkTest, WaitServesThePortsInTurnAndLeavesTheLastOneCurrent) {
+TEST_F(RackLinkTest, WaitServesThePortsAtOnceAndLeavesTheLastOneCurrent) {
   rackPorts[0]->Arrive("OK\r\n");
   rackPorts[2]->Arrive("junk OK\r\n");
   ModemResponse ok("OK\r\n");
   const uint32_t start = h.clock.GetTickCount();
   EXPECT_EQ(rack.WaitForRackResponse(1, &ok, 8000), 0);
-  // COM3 was silent: its wait was cut to 5000 ms because it was not the first.
-  EXPECT_GE(h.clock.GetTickCount() - start, 5000u);
-  EXPECT_LT(h.clock.GetTickCount() - start, 6000u);
+  // COM3 was silent: it had the whole time-out, beside the others.
+  EXPECT_GE(h.clock.GetTickCount() - start, 8000u);
+  EXPECT_LE(h.clock.GetTickCount() - start, 8001u);
   EXPECT_EQ(doc.m_anPortActive[1], 0);
   EXPECT_EQ(doc.m_hPort, doc.m_ahRackPort[2]);
 }

@@ -44,73 +44,103 @@ std::vector<std::string> SplitModemAnswers(const std::string& text) {
   return answers;
 }
 
-ModemValidator::ModemValidator(EngineContext& ctx, SerialLink& link) : ctx_(ctx), link_(link) {}
-
-bool ModemValidator::TryRow(const Row& row) {
-  link_.WriteToModem(row.command);
-  std::vector<ModemResponse> expected;
-  for (const auto& a : row.answers) expected.emplace_back(a);
-  return link_.WaitForResponse(expected, kRowTimeoutMs) >= 0;
-}
-
-bool ModemValidator::WaitForOk() {
-  ModemResponse ok("OK\r\n");
-  return link_.WaitForResponse(1, &ok, kOkTimeoutMs) == 0;
-}
-
-void ModemValidator::Refuse(const std::string& text) {
-  if (link_.m_bProbing) return;
-  ctx_.ui.AppendLogLine(text);
-  ctx_.ui.MessageBox(text, "Invalid Modem", MsgButtons::Ok, MsgIcon::None);
-}
-
-int ModemValidator::ValidateModem() {
-  const CZefraDoc& doc = ctx_.doc;
+ValidationDialogue::ValidationDialogue(const CZefraDoc& doc, bool probing) : probing_(probing) {
   const Row row1{PrepareModemCommand(doc.m_strAtCommand1), SplitModemAnswers(doc.m_strResponse1)};
   const Row row2{PrepareModemCommand(doc.m_strAtCommand2), SplitModemAnswers(doc.m_strResponse2)};
   const Row row3{PrepareModemCommand(doc.m_strAtCommand3), SplitModemAnswers(doc.m_strResponse3)};
-  const std::vector<std::string> testAnswers = SplitModemAnswers(doc.m_strResponseTest);
-  const bool haveTest = !testAnswers.empty();
-  const std::string refusal = "Selected modem " + doc.m_strSelectedModem + " is not a valid " +
-                              doc.m_strProductName + " modem";
-
-  // Rows in the order 1, 3, 2; a pause before each after the first.
-  const Row* order[] = {&row1, &row3, &row2};
-  for (int i = 0; i < 3; ++i) {
-    const Row& row = *order[i];
-    if (row.answers.empty()) continue;
-    if (i > 0) link_.DelayWithMessages(kPauseBetweenRowsMs);
-    if (TryRow(row)) {
-      WaitForOk();
-      return 1;
-    }
-    if (!haveTest) {
-      Refuse(refusal);
-      return 0;
-    }
-  }
-
-  // Every row with answers failed, or no row has any.
-  if (!haveTest) {
-    m_bModemUnchecked = 1;
-    return 1;
-  }
-  std::string command = PrepareModemCommand("");
+  rows_[0] = row1;
+  rows_[1] = row3;
+  rows_[2] = row2;
+  // The test answers go with the first row (in the settings' order) that has answers.
+  test_.command = PrepareModemCommand("");
   for (const Row* row : {&row1, &row2, &row3}) {
     if (!row->answers.empty()) {
-      command = row->command;
+      test_.command = row->command;
       break;
     }
   }
-  if (TryRow(Row{command, testAnswers})) {
-    WaitForOk();
-    ctx_.ui.AppendLogLine(doc.m_strUserInfoMessage);
-    ctx_.ui.MessageBox(doc.m_strUserInfoMessage, "Invalid Modem", MsgButtons::Ok,
-                       MsgIcon::None);
-    return 0;
+  test_.answers = SplitModemAnswers(doc.m_strResponseTest);
+  refusal_ = "Selected modem " + doc.m_strSelectedModem + " is not a valid " +
+             doc.m_strProductName + " modem";
+  userInfo_ = doc.m_strUserInfoMessage;
+}
+
+DialogueStep ValidationDialogue::Refuse(const std::string& text) {
+  result_ = 0;
+  if (probing_) {
+    state_ = State::Over;
+    return DialogueStep::Done(0);
   }
-  Refuse(refusal + " ");
-  return 0;
+  refusal_ = text;
+  state_ = State::Refused;
+  return DialogueStep::Log(text);
+}
+
+DialogueStep ValidationDialogue::Next(int last) {
+  const bool haveTest = !test_.answers.empty();
+  for (;;) {
+    switch (state_) {
+      case State::SeekRow:
+        if (++row_ == 3) {
+          if (!haveTest) {
+            unchecked_ = true;
+            return DialogueStep::Done(1);
+          }
+          state_ = State::WaitTest;
+          return DialogueStep::Write(test_.command);
+        }
+        if (rows_[row_].answers.empty()) continue;
+        state_ = State::WriteRow;
+        if (row_ > 0) return DialogueStep::Pause(kPauseBetweenRowsMs);
+        continue;
+      case State::WriteRow:
+        state_ = State::WaitRow;
+        return DialogueStep::Write(rows_[row_].command);
+      case State::WaitRow:
+        state_ = State::RowAnswered;
+        return DialogueStep::Wait(rows_[row_].answers, kRowTimeoutMs);
+      case State::RowAnswered:
+        if (last >= 0) {
+          state_ = State::OkAfterRow;
+          return DialogueStep::Wait({"OK\r\n"}, kOkTimeoutMs);
+        }
+        if (!haveTest) return Refuse(refusal_);
+        state_ = State::SeekRow;
+        continue;
+      case State::OkAfterRow:
+        state_ = State::Over;
+        result_ = 1;
+        return DialogueStep::Done(1);
+      case State::WaitTest:
+        state_ = State::TestAnswered;
+        return DialogueStep::Wait(test_.answers, kRowTimeoutMs);
+      case State::TestAnswered:
+        if (last < 0) return Refuse(refusal_ + " ");
+        state_ = State::OkAfterTest;
+        return DialogueStep::Wait({"OK\r\n"}, kOkTimeoutMs);
+      case State::OkAfterTest:
+        state_ = State::InfoBox;
+        return DialogueStep::Log(userInfo_);
+      case State::InfoBox:
+        state_ = State::Over;
+        result_ = 0;
+        return DialogueStep::Box(userInfo_, "Invalid Modem");
+      case State::Refused:
+        state_ = State::Over;
+        return DialogueStep::Box(refusal_, "Invalid Modem");
+      case State::Over:
+        return DialogueStep::Done(result_);
+    }
+  }
+}
+
+ModemValidator::ModemValidator(EngineContext& ctx, SerialLink& link) : ctx_(ctx), link_(link) {}
+
+int ModemValidator::ValidateModem() {
+  ValidationDialogue dialogue(ctx_.doc, link_.m_bProbing != 0);
+  const int result = RunDialogue(link_, ctx_.ui, dialogue);
+  if (dialogue.Unchecked()) m_bModemUnchecked = 1;
+  return result;
 }
 
 }  // namespace zefra

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/PortDialogue.h"
+
 namespace zefra {
 
 struct EngineContext;
@@ -17,6 +19,40 @@ std::string PrepareModemCommand(const std::string& atCommand);
 // The expected answers of an allowable-responses text: one a line, carriage returns dropped,
 // empty lines skipped, at most 20 answers of at most 199 characters.
 std::vector<std::string> SplitModemAnswers(const std::string& text);
+
+class CZefraDoc;
+
+// The identification check as a port dialogue, so that probing can run it on many ports at
+// once: the settings' identification rows in the order 1, 3, 2, then the test row. Result 1
+// when the modem is accepted (or nothing is configured to check), 0 when refused.
+class ValidationDialogue : public PortDialogue {
+ public:
+  // Takes what it needs from the settings now. Probing keeps a refusal out of the log and
+  // out of a box.
+  ValidationDialogue(const CZefraDoc& doc, bool probing);
+  DialogueStep Next(int lastOutcome) override;
+  // Set when the settings hold nothing to identify a modem with (and it was accepted).
+  bool Unchecked() const { return unchecked_; }
+
+ private:
+  enum class State { SeekRow, WriteRow, WaitRow, RowAnswered, OkAfterRow, WaitTest,
+                     TestAnswered, OkAfterTest, InfoBox, Refused, Over };
+  struct Row {
+    std::string command;  // prepared
+    std::vector<std::string> answers;
+  };
+  DialogueStep Refuse(const std::string& text);
+
+  Row rows_[3];  // in the order they are tried: 1, 3, 2
+  Row test_;     // the first row's command with answers, the test answers
+  std::string refusal_;
+  std::string userInfo_;
+  bool probing_;
+  bool unchecked_ = false;
+  State state_ = State::SeekRow;
+  int row_ = -1;
+  int result_ = 0;
+};
 
 // The identification check on the open modem port: the settings' identification rows are
 // tried in the order 1, 3, 2, and a known wrong answer (the test responses) explains a
@@ -34,14 +70,6 @@ class ModemValidator {
   int ValidateModem();
 
  private:
-  struct Row {
-    std::string command;  // prepared
-    std::vector<std::string> answers;
-  };
-  bool TryRow(const Row& row);
-  bool WaitForOk();
-  void Refuse(const std::string& text);
-
   EngineContext& ctx_;
   SerialLink& link_;
 };

@@ -5,6 +5,8 @@
 #include "core/FrontEnd.h"
 #include "discovery/ModemValidator.h"
 #include "package/ZefraDoc.h"
+#include "discovery/ProbeDialogue.h"
+#include "serial/DialogueRunner.h"
 #include "serial/LineSettings.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
@@ -13,9 +15,6 @@ namespace zefra {
 
 namespace {
 constexpr uint32_t kQueueSize = 4096;
-constexpr double kAnswerTimeoutMs = 1000;
-constexpr uint32_t kPauseAfterRefusalMs = 300;
-constexpr uint32_t kPauseAfterPortMs = 200;
 }  // namespace
 
 PortProber::PortProber(EngineContext& ctx, SerialLink& link, ModemValidator& validator)
@@ -31,64 +30,81 @@ bool PortProber::ProbeModemPorts(const std::vector<int>& portNumbers) {
   return Probe(portNumbers, true);
 }
 
-bool PortProber::ModemAnswers() {
-  ModemResponse ok("OK\r\n");
-  if (!link_.WriteToModem("at&f\r\n")) return false;  // nothing listens on this port
-  if (link_.WaitForResponse(1, &ok, kAnswerTimeoutMs) == 0) return true;
-  link_.WriteToModem("ats0=0\r\n");
-  return link_.WaitForResponse(1, &ok, kAnswerTimeoutMs) == 0;
-}
-
 bool PortProber::Probe(const std::vector<int>& portNumbers, bool named) {
   CZefraDoc& doc = ctx_.doc;
   const bool notice = ctx_.ui.ProbingNoticeCreate();  // probing goes on without it
   link_.m_bProbing = 1;
   doc.m_bRackModemsPresent = 0;
+  const LineConfig probe = ProbeLineConfig();
+
+  // Every port is opened now and its dialogue runs beside the others'; what each one had to
+  // tell, and its place in the modem list, follow in the order of the ports.
+  struct Probed {
+    std::string name;
+    int number = 0;
+    OpenResult opened;  // the failure to tell, when it did not open
+    std::unique_ptr<ProbeDialogue> dialogue;
+  };
+  std::vector<Probed> probed;
+  DialogueRunner runner(ctx_.ui, ctx_.clock, doc.m_bAbortRequested);
+  // The person stopped the probe: every port unwinds as on an abort, and what was found stays.
+  runner.StopWhen([this] { return ctx_.ui.ProbingCancelled(); });
+  std::vector<size_t> ofSession;
+  for (int n : portNumbers) {
+    Probed p;
+    p.number = n;
+    p.name = "COM" + std::to_string(n);
+    p.opened = ctx_.ports.Open(p.name);
+    if (PortHandle port = p.opened.port) {
+      p.opened.port.reset();
+      const bool configured = port->SetupComm(kQueueSize, kQueueSize) &&
+                              port->SetCommState(probe) &&
+                              port->SetCommTimeouts(ProbeTimeouts());
+      if (!configured) port->CloseHandle();
+      p.dialogue = std::make_unique<ProbeDialogue>(
+          doc, configured ? ProbeDialogue::Start::Configured : ProbeDialogue::Start::Refused);
+      ofSession.push_back(probed.size());
+      runner.Add(configured ? port : PortHandle(), *p.dialogue);
+    } else if (!named && p.opened.failure == OpenFailure::NotPresent) {
+      continue;
+    }
+    probed.push_back(std::move(p));
+  }
+
   int k = 0;
   bool found = false;
-  const LineConfig probe = ProbeLineConfig();
-  for (int n : portNumbers) {
-    if (k >= kMaxPorts || ctx_.ui.ProbingCancelled()) break;
-    const std::string name = "COM" + std::to_string(n);
-    OpenResult opened = ctx_.ports.Open(name);
-    if (!opened.port) {
-      if (named || opened.failure != OpenFailure::NotPresent) link_.Notices().Tell(opened);
-      continue;
-    }
-    PortHandle port = opened.port;
-    if (!port->SetupComm(kQueueSize, kQueueSize) || !port->SetCommState(probe) ||
-        !port->SetCommTimeouts(ProbeTimeouts())) {
-      port->CloseHandle();
-      link_.DelayWithMessages(kPauseAfterRefusalMs);
-      continue;
-    }
-    doc.m_hPort = port;
-    doc.m_bPortOpen = 1;
-    doc.m_dcb = probe;
-    if (ModemAnswers()) {
-      doc.m_anPortActive[k] = n;
-      doc.m_astrPortNames[k] = name;
-      DescribeProbedModem(k, name);
-      ++k;
-      doc.m_nPortCount = k;
-      found = true;
-    }
-    port->CloseHandle();
-    doc.m_hPort.reset();
-    doc.m_bPortOpen = 0;
-    link_.DelayWithMessages(kPauseAfterPortMs);
-  }
+  size_t told = 0;
+  // The ports before `upTo` that did not open are told in their place.
+  auto tellUnopened = [&](size_t upTo) {
+    for (; told < upTo; ++told) link_.Notices().Tell(probed[told].opened);
+  };
+  runner.Run([&](const DialogueRunner::Finished& f) {
+    const size_t at = ofSession[f.index];
+    tellUnopened(at);
+    ++told;
+    const ProbeDialogue& d = *probed[at].dialogue;
+    DialogueRunner::Tell(ctx_.ui, f.told);
+    if (d.Unchecked()) validator_.m_bModemUnchecked = 1;
+    if (!d.Answered() || k >= kMaxPorts) return;
+    doc.m_anPortActive[k] = probed[at].number;
+    doc.m_astrPortNames[k] = probed[at].name;
+    StoreLabel(k, probed[at].name, d.Identified());
+    ++k;
+    doc.m_nPortCount = k;
+    found = true;
+  });
+  tellUnopened(probed.size());
+
   link_.m_bProbing = 0;
   ctx_.app.m_bDiscoveryDone = 1;
   if (notice) ctx_.ui.ProbingNoticeDestroy();
   return found;
 }
 
-void PortProber::DescribeProbedModem(int nIndex, const std::string& strPort) {
+void PortProber::StoreLabel(int nIndex, const std::string& strPort, bool identified) {
   CZefraDoc& doc = ctx_.doc;
   std::string label;
-  validator_.m_bModemUnchecked = 0;
-  if (validator_.ValidateModem() && !validator_.m_bModemUnchecked) {
+  if (identified) {
     label += doc.m_strBrandName + " " + doc.m_strProductName + " ";
     doc.m_abRackPort[nIndex] = 1;
     doc.m_bRackModemsPresent = 1;
@@ -98,6 +114,12 @@ void PortProber::DescribeProbedModem(int nIndex, const std::string& strPort) {
   }
   label += "on " + strPort;
   doc.m_astrLineNames[nIndex] = label;
+}
+
+void PortProber::DescribeProbedModem(int nIndex, const std::string& strPort) {
+  validator_.m_bModemUnchecked = 0;
+  const bool accepted = validator_.ValidateModem() != 0;
+  StoreLabel(nIndex, strPort, accepted && !validator_.m_bModemUnchecked);
 }
 
 }  // namespace zefra

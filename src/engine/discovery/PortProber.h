@@ -18,7 +18,9 @@ class PortProber {
  public:
   PortProber(EngineContext& ctx, SerialLink& link, ModemValidator& validator);
 
-  // Probes COM1 to COM65 under the probing notice. True when at least one modem answered.
+  // Probes COM1 to COM65 under the probing notice, every port at once (each port sees the
+  // commands, pauses and time-outs it would see alone); labels and what is told follow in
+  // the order of the ports. True when at least one modem answered.
   // Leaves no port open; sets the application's m_bDiscoveryDone. A port that exists but
   // cannot be used is told once with its reason (the link's notices); ports that answer
   // nothing, or have no device, are passed over quietly.
@@ -31,7 +33,8 @@ class PortProber {
   void DescribeProbedModem(int nIndex, const std::string& strPort);
 
  private:
-  bool ModemAnswers();
+  // The label of the modem at nIndex: brand and product when identified, else unknown.
+  void StoreLabel(int nIndex, const std::string& strPort, bool identified);
   bool Probe(const std::vector<int>& portNumbers, bool named);
 
   EngineContext& ctx_;

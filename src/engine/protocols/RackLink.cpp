@@ -1,11 +1,14 @@
 #include "protocols/RackLink.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/Clock.h"
 #include "core/EngineContext.h"
 #include "core/FrontEnd.h"
 #include "package/ZefraDoc.h"
+#include "serial/DialogueRunner.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
 
@@ -14,13 +17,29 @@ namespace zefra {
 namespace {
 
 constexpr uint32_t kShortfallBudgetMs = 3000;
-constexpr double kFurtherPortTimeoutMs = 5000;
 constexpr uint32_t kReadChunk = 1024;
 // A port that took nothing is offered the rest again after this long: a full output queue
 // gives no event when room comes back.
 constexpr uint32_t kWriteRetryMs = 2;
 
 int PortCount(const CZefraDoc& doc) { return std::clamp(doc.m_nPortCount, 0, kMaxPorts); }
+
+// One wait for the answers on one port.
+class AnswerDialogue : public PortDialogue {
+ public:
+  AnswerDialogue(const std::vector<std::string>& answers, double timeoutMs)
+      : answers_(answers), timeoutMs_(timeoutMs) {}
+  DialogueStep Next(int last) override {
+    if (asked_) return DialogueStep::Done(last);
+    asked_ = true;
+    return DialogueStep::Wait(answers_, timeoutMs_);
+  }
+
+ private:
+  const std::vector<std::string>& answers_;
+  double timeoutMs_;
+  bool asked_ = false;
+};
 
 void DropOut(CZefraDoc& doc, int k) {
   doc.m_anPortSaved[k] = doc.m_anPortActive[k];
@@ -73,24 +92,30 @@ int RackLink::WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses,
   CZefraDoc& doc = ctx_.doc;
   lastAnswer_.fill(-1);
   if (!doc.m_bPortOpen || doc.m_bAbortRequested) return -1;
-  double timeout = dTimeoutMs;
-  bool anyAnswered = false;
+  std::vector<std::string> answers;
+  for (uint32_t i = 0; i < nCount; ++i)
+    answers.emplace_back(pResponses[i].pszText, static_cast<size_t>(pResponses[i].nLength));
+  // Every active port waits at once, each the whole time-out: no port's answer waits for
+  // another port's time-out to pass.
+  std::vector<AnswerDialogue> dialogues;
+  dialogues.reserve(static_cast<size_t>(PortCount(doc)));
+  std::vector<int> ofSession;
+  DialogueRunner runner(ctx_.ui, ctx_.clock, doc.m_bAbortRequested);
   for (int k = 0; k < PortCount(doc); ++k) {
     if (!doc.m_anPortActive[k]) continue;
-    // An abort is nobody's fault: the ports not yet asked keep their place.
-    if (doc.m_bAbortRequested) return -1;
-    doc.m_hPort = doc.m_ahRackPort[k];
-    const int r = link_.WaitForResponse(nCount, pResponses, timeout);
-    timeout = std::min(timeout, kFurtherPortTimeoutMs);
-    lastAnswer_[k] = r;
-    if (r >= 0) {
-      anyAnswered = true;
-    } else if (doc.m_bAbortRequested) {
-      return -1;
-    } else {
-      DropOut(doc, k);
-    }
+    dialogues.emplace_back(answers, dTimeoutMs);
+    runner.Add(doc.m_ahRackPort[k], dialogues.back());
+    ofSession.push_back(k);
   }
+  bool anyAnswered = false;
+  runner.Run([&](const DialogueRunner::Finished& f) {
+    lastAnswer_[ofSession[f.index]] = f.result;
+    if (f.result >= 0) anyAnswered = true;
+    // An abort is nobody's fault: the ports keep their place.
+    else if (!doc.m_bAbortRequested) DropOut(doc, ofSession[f.index]);
+  });
+  if (!ofSession.empty()) doc.m_hPort = doc.m_ahRackPort[ofSession.back()];
+  if (doc.m_bAbortRequested) return -1;
   return anyAnswered ? 0 : -1;
 }
 

@@ -24,9 +24,9 @@ class RackLink {
   // one port is written ends the write there, before the next port.
   bool WriteToRackModems(uint32_t cb, const char* pData);
 
-  // Waits on each active port in turn (m_hPort switched to it) for any of the answers: the
-  // first port gets the whole time-out, every further port at most 5000 ms. Ports that do not
-  // answer drop out. 0 when some port answered, -1 when none did, no port is open or the
+  // Waits on every active port at once for any of the answers, each port the whole time-out;
+  // afterwards m_hPort is the last active port. Ports that do not answer drop out (none
+  // does on an abort). 0 when some port answered, -1 when none did, no port is open or the
   // abort flag is set.
   int WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs);
   // What port k answered in the last WaitForRackResponse: the index of its answer, -1 when
