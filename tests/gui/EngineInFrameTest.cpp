@@ -92,9 +92,9 @@ TEST_F(EngineInFrameTest, CancelInTheProbingNoticeStopsTheProbe) {
   const uint32_t start = clock.GetTickCount();
   frame.Engine().DetectModems();
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(ports.opened, std::vector<std::string>{"COM1"}) << "the probe went on";
-  // The port's own time-outs (2 s and more) were not waited out.
-  EXPECT_LT(clock.GetTickCount() - start, 1000u);
+  // Every port is probed at once: the probe went on if the port's own time-outs (2 s and
+  // more) were waited out.
+  EXPECT_LT(clock.GetTickCount() - start, 1000u) << "the probe went on";
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(doc().m_bModemsDetected, 0);
   EXPECT_EQ(doc().m_bDetectRequested, 0);
