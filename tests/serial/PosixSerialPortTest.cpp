@@ -185,13 +185,13 @@ TEST(PosixSerialPort, AWriteThatFindsNoRoomReportsTheQueueFull) {
   bool full = false;
   for (int i = 0; i < 256 && !full; ++i) {
     total += port->WriteFile(block.data(), static_cast<uint32_t>(block.size()));
-    full = (port->ClearCommError() & CE_TXFULL) != 0;
+    full = (port->ClearCommError() & CommError::TxFull) != 0;
   }
   ASSERT_TRUE(full) << total;
   EXPECT_GT(total, 0u);
   // Room again once the other side reads.
   pty.ReadAll(50);
-  EXPECT_EQ(port->ClearCommError() & CE_TXFULL, 0u);
+  EXPECT_EQ(port->ClearCommError() & CommError::TxFull, 0u);
 }
 
 TEST(PosixSerialPortFactory, OpensThroughTheMapAndAnUnmappedNameIsNotPresent) {
