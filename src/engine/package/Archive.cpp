@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/Platform.h"
+
 namespace zefra {
 namespace fs = std::filesystem;
 
@@ -78,7 +80,6 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
   struct stat st {};
   mode_t perms = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777)
                                                     : (0666 & ~CurrentUmask());
-  ::fchmod(fd, perms);
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     openErrno_ = errno;
@@ -86,6 +87,7 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
     Discard();
     return;
   }
+  platform::SetFileMode(file_, perms);
   std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
 }
 
@@ -112,7 +114,7 @@ size_t Archive::Read(void* buffer, size_t count) {
   if (!file_ || mode_ != Mode::Load || Failed() || count == 0) return 0;
   if (count == 1) {
     // Length prefixes are read a byte at a time; spare them a locked call each.
-    int c = getc_unlocked(file_);
+    int c = platform::GetByteUnlocked(file_);
     if (c == EOF) {
       if (std::ferror(file_)) Fail(ArchiveError::ReadFailed, errno);
       return 0;
@@ -281,7 +283,7 @@ bool Archive::Seek(uint64_t position) {
 
 bool Archive::SetFileMode(unsigned mode) {
   if (mode_ != Mode::Store || !file_) return false;
-  return ::fchmod(::fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
+  return platform::SetFileMode(file_, mode);
 }
 
 std::string Archive::FlushPending() {
@@ -300,7 +302,7 @@ bool Archive::Commit() {
   file_ = nullptr;
   bool ok = std::fflush(f) == 0;
   int err = errno;
-  if (ok && ::fsync(::fileno(f)) != 0) {
+  if (ok && !platform::SyncFile(f)) {
     ok = false;
     err = errno;
   }
@@ -310,16 +312,11 @@ bool Archive::Commit() {
   }
   if (!ok) return Fail(ArchiveError::WriteFailed, err ? err : EIO);
   const std::string& target = targetPath_;
-  if (::rename(tempPath_.c_str(), target.c_str()) != 0) {
+  if (!platform::MoveIntoPlace(tempPath_, target)) {
     return Fail(ArchiveError::WriteFailed, errno);
   }
   tempPath_.clear();
   committed_ = true;
-  int dir = ::open(fs::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/Platform.h"
+
 namespace zefra {
 
 namespace {
@@ -44,7 +46,7 @@ size_t PieceReader::ReadLine(char* buffer, size_t capacity) {
   if (!file_ || readErrno_ != 0 || truncated_) return 0;
   size_t n = 0;
   while (n < capacity && remaining_ > 0) {
-    int c = getc_unlocked(file_);
+    int c = platform::GetByteUnlocked(file_);
     if (c == EOF) {
       if (std::ferror(file_)) {
         readErrno_ = errno ? errno : EIO;

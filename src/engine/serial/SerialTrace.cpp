@@ -1,18 +1,29 @@
 #include "serial/SerialTrace.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <sys/stat.h>
+#else
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include "core/Platform.h"
 
 namespace zefra {
 
 namespace {
 
 std::string ProgramName() {
+#ifdef _WIN32
+  const std::string name = std::filesystem::path(platform::RunningProgramPath()).stem().string();
+  return name.empty() ? "zefra" : name;
+#else
   char name[64] = {};
   const int fd = ::open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "zefra";
@@ -21,6 +32,16 @@ std::string ProgramName() {
   std::string s(name, n > 0 ? static_cast<size_t>(n) : 0);
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
   return s.empty() ? "zefra" : s;
+#endif
+}
+
+int CreateTraceFile(const std::string& path) {
+#ifdef _WIN32
+  return ::_wopen(platform::WideFromUtf8(path).c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY,
+                  _S_IREAD | _S_IWRITE);
+#else
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+#endif
 }
 
 // write() until all is out; a trace that cannot be written is not worth stopping a run for.
@@ -65,8 +86,10 @@ void AppendEscaped(std::string& out, const char* data, size_t n) {
 std::string DescribeLineConfig(const LineConfig& dcb) {
   static const char kParity[] = {'N', 'O', 'E', 'M', 'S'};
   std::string s = std::to_string(dcb.BaudRate) + " " + std::to_string(dcb.ByteSize);
-  s += dcb.Parity <= SPACEPARITY ? kParity[dcb.Parity] : '?';
-  s += dcb.StopBits == TWOSTOPBITS ? "2" : dcb.StopBits == ONE5STOPBITS ? "1.5" : "1";
+  s += dcb.Parity <= LineConfig::SpaceParity ? kParity[dcb.Parity] : '?';
+  s += dcb.StopBits == LineConfig::TwoStopBits    ? "2"
+       : dcb.StopBits == LineConfig::One5StopBits ? "1.5"
+                                                  : "1";
   if (dcb.fOutxCtsFlow) s += ", RTS/CTS";
   if (dcb.fOutxDsrFlow) s += ", DSR";
   if (dcb.fOutX || dcb.fInX)
@@ -76,15 +99,14 @@ std::string DescribeLineConfig(const LineConfig& dcb) {
 }
 
 std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  const int fd = CreateTraceFile(path);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
     return nullptr;
   }
   std::shared_ptr<SerialTrace> trace(new SerialTrace(path, fd));
   const time_t now = ::time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   char started[64];
   std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S %z", &local);
   const std::string head = "# Zefra serial trace of " + ProgramName() + " (pid " +
@@ -101,15 +123,21 @@ SerialTrace::SerialTrace(std::string path, int fd) : path_(std::move(path)), fd_
 }
 
 SerialTrace::~SerialTrace() {
+#ifndef _WIN32
   if (map_) {
     ::munmap(map_, mapped_);
     if (::ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
       // The trace stays readable; only zero bytes follow it.
     }
   }
+#endif
   ::close(fd_);
 }
 
+#ifdef _WIN32
+// No shared mapping of a file here: each line is written as it comes.
+bool SerialTrace::Grow(size_t) { return false; }
+#else
 bool SerialTrace::Grow(size_t atLeast) {
   size_t size = mapped_ ? mapped_ : kMapStep;
   while (size < atLeast) size += std::max(kMapStep, std::min(size, kMapStep * 16));
@@ -129,6 +157,7 @@ bool SerialTrace::Grow(size_t atLeast) {
   mapped_ = size;
   return true;
 }
+#endif
 
 void SerialTrace::Append(const char* data, size_t n) {
   if (map_ && (used_ + n <= mapped_ || Grow(used_ + n))) {
@@ -145,8 +174,7 @@ void SerialTrace::BeginLine(const std::string& port) {
   clock_gettime(CLOCK_REALTIME, &ts);
   if (ts.tv_sec != second_) {
     // Local time is worked out once a second: the zone lookup is the dear part.
-    struct tm local {};
-    localtime_r(&ts.tv_sec, &local);
+    const std::tm local = platform::LocalTime(ts.tv_sec);
     std::strftime(stamp_, sizeof stamp_, "%H:%M:%S", &local);
     second_ = ts.tv_sec;
   }

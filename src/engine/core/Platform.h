@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+// The few system calls that differ between Linux and Windows, each in one place. Paths are the
+// engine's 8-bit strings: the file system's own bytes on Linux, UTF-8 on Windows (turned into
+// the UTF-16 names the system wants here and nowhere else).
+namespace zefra::platform {
+
+// The local time of t.
+std::tm LocalTime(std::time_t t);
+
+// The running program's own file, absolute ("" when the system cannot tell).
+std::string RunningProgramPath();
+
+// Whether this user may open path for reading and writing (errno set when not).
+bool MayReadWrite(const std::string& path);
+
+// Whether this user may create files in the folder (errno set when not).
+bool MayCreateIn(const std::string& folder);
+
+// Opens a file as std::fopen does.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// Forces what was written to f onto the disk; false (errno set) when that failed.
+bool SyncFile(std::FILE* f);
+
+// Gives an open file the permission bits mode (07777); false when they could not be set. On
+// Windows, where files carry no such bits, only a mode without any write bit means something
+// (read-only), and it is left to the file's folder.
+bool SetFileMode(std::FILE* f, unsigned mode);
+
+// Puts the file from in the place of to, which may exist, in one step as far as the system
+// allows (a reader sees the old file or the new one, never a part); false with errno set.
+bool MoveIntoPlace(const std::string& from, const std::string& to);
+
+// One byte of a stream that only this thread reads, without taking the stream's lock.
+inline int GetByteUnlocked(std::FILE* f) {
+#ifdef _WIN32
+  return _getc_nolock(f);
+#else
+  return getc_unlocked(f);
+#endif
+}
+
+#ifdef _WIN32
+// UTF-8 <-> the system's UTF-16; a malformed sequence becomes U+FFFD.
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const std::wstring& text);
+#endif
+
+}  // namespace zefra::platform
