@@ -237,37 +237,40 @@ uint32_t Win32SerialPort::WriteFile(const char* data, uint32_t cb) {
   return static_cast<uint32_t>(moved);
 }
 
-bool Win32SerialPort::Poll(uint32_t& inQueue) {
+bool Win32SerialPort::Poll() {
   DWORD errors = 0;
   COMSTAT stat{};
-  inQueue = 0;
+  queued_ = 0;
   if (!handle_ || lost_) return false;
   if (!::ClearCommError(H(handle_), &errors, &stat)) {
     NoteFailure();
     return false;
   }
   errors_ |= errors;
-  inQueue = stat.cbInQue;
+  queued_ = stat.cbInQue;
   return true;
 }
 
 uint32_t Win32SerialPort::ReadFile(char* buf, uint32_t cb) {
-  uint32_t waiting = 0;
-  if (cb == 0 || !Poll(waiting)) return 0;
-  if (waiting == 0) {
+  if (cb == 0) return 0;
+  // A reply read a byte at a time asks the queue's fill once, not once a byte.
+  if (queued_ == 0 && !Poll()) return 0;
+  if (queued_ == 0) {
     ArmWait();
     return 0;
   }
   // Only what the input queue holds: the read completes at once whatever the time-outs say.
   OVERLAPPED ov{};
   ov.hEvent = H(readEvent_);
-  const DWORD want = std::min(cb, waiting);
+  const DWORD want = std::min(cb, queued_);
   const BOOL started = ::ReadFile(H(handle_), buf, want, nullptr, &ov);
   const long got = Finish(H(handle_), ov, started, INFINITE);
   if (got < 0) {
     NoteFailure();
+    queued_ = 0;
     return 0;
   }
+  queued_ -= std::min(queued_, static_cast<uint32_t>(got));
   return static_cast<uint32_t>(got);
 }
 
@@ -288,8 +291,7 @@ void Win32SerialPort::ArmWait() {
     }
   }
   // Bytes that came between the empty read and the arming raise no event of their own.
-  uint32_t waiting = 0;
-  if (Poll(waiting) && waiting > 0) SetEvent(ov.hEvent);
+  if (Poll() && queued_ > 0) SetEvent(ov.hEvent);
 }
 
 int Win32SerialPort::WaitDescriptor() const {
@@ -297,8 +299,7 @@ int Win32SerialPort::WaitDescriptor() const {
 }
 
 uint32_t Win32SerialPort::ClearCommError() {
-  uint32_t waiting = 0;
-  Poll(waiting);
+  Poll();
   const uint32_t mask = errors_;
   errors_ = 0;
   return mask;

@@ -37,8 +37,9 @@ class Win32SerialPort : public SerialPort {
 
  private:
   Win32SerialPort(std::string name, void* handle);
-  // Reads the error mask and the input queue's fill; false when the port is gone.
-  bool Poll(uint32_t& inQueue);
+  // Reads the error mask and the input queue's fill (into queued_); false when the port is
+  // gone.
+  bool Poll();
   void ArmWait();
   void NoteFailure();
 
@@ -50,6 +51,7 @@ class Win32SerialPort : public SerialPort {
   std::unique_ptr<PendingWait> wait_;
   bool waitPending_ = false;
   uint32_t errors_ = 0;  // error bits read by Poll and not yet handed out
+  uint32_t queued_ = 0;  // bytes the input queue held at the last Poll, less those read since
   CommTimeouts timeouts_;
   bool lost_ = false;
 };
