@@ -26,10 +26,10 @@ if(ZEFRA_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${ZEFRA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  # Its sources are not ours: our warning flags stay off them.
+  # Its sources are not ours: our warning flags stay off them. (It names its own
+  # GTest::gtest and GTest::gtest_main.)
   foreach(t gtest gtest_main)
     set_target_properties(${t} PROPERTIES COMPILE_OPTIONS "")
-    add_library(GTest::${t} ALIAS ${t})
   endforeach()
   set(GTest_FOUND TRUE)
 endif()

@@ -1,7 +1,5 @@
 // The Win32 serial port against a simulated modem. cli-under-wine.sh starts the simulator,
 // points a COM port at it through Wine's Ports key and names the port in ZEFRA_TEST_PORT.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "ConsoleWait.h"
+#include "UnderWine.h"
 #include "fakes/FakeTelephony.h"
 #include "fakes/ScriptedFrontEnd.h"
 #include "core/AppState.h"
@@ -22,10 +21,6 @@
 
 namespace zefra::test {
 namespace {
-
-bool UnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 std::string TestPort() {
   const char* port = std::getenv("ZEFRA_TEST_PORT");
