@@ -23,6 +23,11 @@ bool MayCreateIn(const std::string& folder);
 // Opens a file as std::fopen does.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Creates a new file from a pattern ending in XXXXXX (the pattern becomes its name) and opens
+// it for reading and writing, as mkstemp() does, but readable by others while it is open
+// (the package is read back before it takes its place); -1 with errno set when it failed.
+int MakeTempFile(std::string& pattern);
+
 // Forces what was written to f onto the disk; false (errno set) when that failed.
 bool SyncFile(std::FILE* f);
 

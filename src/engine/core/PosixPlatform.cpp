@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -31,6 +32,8 @@ bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
+
+int MakeTempFile(std::string& pattern) { return ::mkstemp(pattern.data()); }
 
 bool SyncFile(std::FILE* f) { return ::fsync(::fileno(f)) == 0; }
 

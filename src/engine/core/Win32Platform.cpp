@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 
 #include "core/Platform.h"
 
@@ -56,6 +59,23 @@ bool MayCreateIn(const std::string& folder) {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
+}
+
+int MakeTempFile(std::string& pattern) {
+  // mingw-w64's mkstemp() denies every other open of the file while it is open.
+  const std::string base = pattern;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    pattern = base;
+    if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0) return -1;
+    int fd = -1;
+    const errno_t e = _wsopen_s(&fd, WideFromUtf8(pattern).c_str(),
+                                _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
+                                _S_IREAD | _S_IWRITE);
+    if (e == 0) return fd;
+    if (e != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }

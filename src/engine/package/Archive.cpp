@@ -70,7 +70,7 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
   fs::path t(target);
   std::string pattern =
       (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
+  int fd = platform::MakeTempFile(pattern);
   if (fd < 0) {
     openErrno_ = errno;
     return;
