@@ -124,12 +124,12 @@ check "extract its firmware byte for byte" \
 check "Veloma upgrade from that upgrade executable" upgrade veloma-exe.log veloma-upgrade COM5
 check "  the modem received the image" received 1
 
-# The program-part check takes a Windows program and refuses a Linux one. (Writing the
-# upgrade executable itself on Windows does not work yet: its read-back is refused.)
-wine "$cli_exe" build veloma.zsp --program "$cli_exe" -o veloma-win.exe >build.log 2>&1 || true
-check "zefra-cli.exe is taken as the program part" \
-  sh -c "! grep -q 'program part' build.log"
-check "  a Linux program is refused as the program part" \
+# An upgrade executable built on Windows, with a Windows program as its program part; a Linux
+# program is refused there.
+check "build with zefra-cli.exe as the program part" \
+  sh -c "wine '$cli_exe' build veloma.zsp --program '$cli_exe' -o veloma-win.exe >build.log 2>&1 &&
+         wine '$cli_exe' inspect veloma-win.exe | grep -q 'fw.s37'"
+check "  a Linux program is refused as its program part" \
   sh -c "! wine '$cli_exe' build veloma.zsp --program '$cli' -o refused.exe >refused.log 2>&1 &&
          grep -q 'is not a program, not a program for this system' refused.log"
 
