@@ -1,11 +1,16 @@
 # make test  - install what a fresh machine lacks, build, run every test through CTest
 # make demo  - run an upgrade on the simulated modem
 # make package - the Debian package build/zefra_VERSION_ARCH.deb
+# make windows - the engine and zefra-cli cross-built for Windows: 64-bit in build-windows,
+#                32-bit in build-windows32
+# make test-windows - the Windows build's tests under Wine, zefra-cli.exe against the simulator
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
+WINDOWS_BUILD32 ?= build-windows32
 CMAKE_FLAGS ?=
 JOBS ?= 2
 
-.PHONY: all deps configure build test demo package clean
+.PHONY: all deps configure build test demo package clean windows test-windows
 
 all: build
 
@@ -36,5 +41,18 @@ demo: configure
 package: build
 	@cmake --build $(BUILD) --target package
 
+windows:
+	@tools/install-deps.sh windows
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@cmake -S . -B $(WINDOWS_BUILD32) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+	  -DZEFRA_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(WINDOWS_BUILD32) -j $(JOBS)
+
+# The simulator and the native zefra-cli (which builds the upgrade executables) come from the
+# Linux build.
+test-windows: windows build
+	@tests/win32/test-under-wine.sh $(BUILD) $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD32)

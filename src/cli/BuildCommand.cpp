@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
 #include "core/AppState.h"
+#include "core/Platform.h"
 #include "package/BuildExecutable.h"
 #include "package/DocumentFile.h"
 #include "package/FileNames.h"
@@ -104,7 +103,7 @@ bool CheckOutputFolder(const std::string& target) {
     why = "the folder " + folder.string() + " does not exist";
   } else if (!fs::is_directory(folder, ec)) {
     why = folder.string() + " is not a folder";
-  } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  } else if (!platform::MayCreateIn(folder.string())) {
     why = folder.string() + ": " + std::strerror(errno);
   }
   if (why.empty()) return true;

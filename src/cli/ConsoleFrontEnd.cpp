@@ -1,14 +1,13 @@
 #include "ConsoleFrontEnd.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <iostream>
 
+#include "ConsoleWait.h"
 #include "Latin1.h"
 #include "ModemChoiceRule.h"
 #include "log/ResultsLog.h"
@@ -121,26 +120,11 @@ MsgAnswer ConsoleFrontEnd::AskOnTerminal(const std::string& shown, MsgButtons bu
 }
 
 bool ConsoleFrontEnd::ReadAnswer(std::string& answer) {
-  // Waits on the terminal and the Ctrl-C pipe together: a Ctrl-C that came after the question
-  // was printed but before the read began would otherwise leave the read waiting for ever.
   answer.clear();
+  const int interrupt = interrupt_ ? interrupt_->Descriptor() : -1;
   for (;;) {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {-1, POLLIN, 0}};
-    nfds_t n = 1;
-    if (interrupt_ && interrupt_->Descriptor() >= 0) {
-      fds[1].fd = interrupt_->Descriptor();
-      n = 2;
-    }
-    if (::poll(fds, n, -1) < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 2 && (fds[1].revents & POLLIN)) return false;
-    if (fds[0].revents == 0) continue;
     char c = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (ReadInputByte(interrupt, c) != 1) return false;
     if (c == '\n') return true;
     answer += c;
   }
@@ -178,15 +162,7 @@ void ConsoleFrontEnd::WaitForEvents(int fd, uint32_t timeoutMs) {
 }
 
 void ConsoleFrontEnd::WaitForEventsMicro(int fd, uint64_t timeoutUs) {
-  struct pollfd fds[2];
-  nfds_t n = 0;
-  if (interrupt_ && interrupt_->Descriptor() >= 0)
-    fds[n++] = {interrupt_->Descriptor(), POLLIN, 0};
-  if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
-  struct timespec left {};
-  left.tv_sec = static_cast<time_t>(timeoutUs / 1000000u);
-  left.tv_nsec = static_cast<long>(timeoutUs % 1000000u) * 1000;
-  ::ppoll(fds, n, &left, nullptr);
+  WaitForInterruptOrPort(interrupt_ ? interrupt_->Descriptor() : -1, fd, timeoutUs);
 }
 
 void ConsoleFrontEnd::DrawProgress() {

@@ -1,11 +1,14 @@
 #pragma once
+#ifndef _WIN32
 #include <csignal>
+#endif
 
 namespace zefra::cli {
 
-// Ctrl-C (SIGINT) turned into an event a poll() can wait for: while an object lives, the
-// signal no longer ends the program but makes Descriptor() readable until Take() is called.
-// One object at a time.
+// Ctrl-C turned into an event a wait can include: while an object lives, Ctrl-C no longer ends
+// the program but makes Descriptor() ready until Take() is called. On Linux SIGINT writes to a
+// pipe (Descriptor: its read end, for poll()); on Windows the console's control handler sets an
+// event (Descriptor: the event handle's 32-bit value). One object at a time.
 class InterruptSignal {
  public:
   InterruptSignal();
@@ -13,14 +16,18 @@ class InterruptSignal {
   InterruptSignal(const InterruptSignal&) = delete;
   InterruptSignal& operator=(const InterruptSignal&) = delete;
 
-  // Readable while an interrupt waits to be taken; -1 when the pipe could not be made.
-  int Descriptor() const { return pipe_[0]; }
-  // True (once per burst of signals) when Ctrl-C was pressed since the last call.
+  // Ready while an interrupt waits to be taken; -1 when none could be made.
+  int Descriptor() const;
+  // True (once per burst of interrupts) when Ctrl-C was pressed since the last call.
   bool Take();
 
  private:
+#ifdef _WIN32
+  void* event_ = nullptr;
+#else
   int pipe_[2] = {-1, -1};
   struct sigaction previous_ {};
+#endif
   bool installed_ = false;
 };
 

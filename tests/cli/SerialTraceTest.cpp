@@ -43,15 +43,15 @@ TEST(SerialTrace, BytesAreEscapedAndLineSettingsNamed) {
   LineConfig dcb;
   dcb.BaudRate = 38400;
   dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
+  dcb.Parity = LineConfig::NoParity;
+  dcb.StopBits = LineConfig::OneStopBit;
   dcb.fOutxCtsFlow = 1;
   EXPECT_EQ(DescribeLineConfig(dcb), "38400 8N1, RTS/CTS");
   dcb = LineConfig{};
   dcb.BaudRate = 19200;
   dcb.ByteSize = 7;
-  dcb.Parity = EVENPARITY;
-  dcb.StopBits = TWOSTOPBITS;
+  dcb.Parity = LineConfig::EvenParity;
+  dcb.StopBits = LineConfig::TwoStopBits;
   dcb.fOutX = dcb.fInX = 1;
   EXPECT_EQ(DescribeLineConfig(dcb), "19200 7E2, XON/XOFF");
 }

@@ -119,7 +119,7 @@ uint32_t FakeSerialPort::ClearCommError() {
   ++clearErrorCalls;
   uint32_t mask = extraErrors;
   extraErrors = 0;
-  if (txFullAlways || clock_.GetTickCount() < txFullUntil) mask |= CE_TXFULL;
+  if (txFullAlways || clock_.GetTickCount() < txFullUntil) mask |= CommError::TxFull;
   return mask;
 }
 

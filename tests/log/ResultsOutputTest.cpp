@@ -218,6 +218,9 @@ TEST_F(SaveResultsTest, FailuresAreToldAndNothingIsWritten) {
 
 // A FIFO would take the results into nowhere (or hang whoever opens it); it stays as it is.
 TEST_F(SaveResultsTest, AFifoIsRefusedAndLeftAsItIs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
   const std::string fifo = ws.Path("Res.txt");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   // Held open for writing too, so that nothing here can block on it.
@@ -235,6 +238,7 @@ TEST_F(SaveResultsTest, AFifoIsRefusedAndLeftAsItIs) {
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(ws.Entries(), std::vector<std::string>{"Res.txt"});
+#endif
 }
 
 }  // namespace

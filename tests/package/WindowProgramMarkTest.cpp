@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fakes/PackageWorkspace.h"
+#include "core/Platform.h"
 #include "fakes/WindowProgramStandIn.h"
 #include "package/WindowProgramMark.h"
 
@@ -36,24 +38,33 @@ std::string PeImage(const std::string& sectionName, const std::string& content,
   return b + content;
 }
 
+// The headers of an x86-64 Linux program without sections: a program of the machine this
+// test runs on for Linux, of another system on Windows.
+std::string LinuxProgramHeaders() {
+  std::string b(64, '\0');
+  b.replace(0, 4, "\x7f" "ELF");
+  b[4] = 2;  // 64-bit
+  b[5] = 1;  // little-endian
+  Put(b, 16, 2, 2);     // ET_EXEC
+  Put(b, 18, 0x3E, 2);  // x86-64
+  return b;
+}
+
 TEST(WindowProgramMark, OnlyAProgramCarryingTheMarkIsTheWindowProgram) {
   PackageWorkspace ws;
   const std::string standIn = PackageWorkspace::Read(WindowProgramStandIn());
-  std::string object = standIn, foreign = standIn, damaged = standIn;
-  object[16] = 1;                                    // ET_REL
-  foreign[18] = static_cast<char>(foreign[18] ^ 0x40);  // another machine
+  std::string damaged = standIn;
   damaged.replace(damaged.find(kWindowProgramMark), 5, "Kxrvo");
   const std::string mark = std::string(kWindowProgramMark) + '\0';
-  const struct {
+  struct Case {
     const char* name;
     std::string path;
     ProgramPartKind kind;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"the stand-in", WindowProgramStandIn(), ProgramPartKind::WindowProgram},
-      {"a system program", "/bin/ls", ProgramPartKind::OtherProgram},
+      {"this test program", platform::RunningProgramPath(), ProgramPartKind::OtherProgram},
       {"the mark damaged", ws.Write("damaged", damaged), ProgramPartKind::OtherProgram},
-      {"an object file", ws.Write("object", object), ProgramPartKind::NotExecutable},
-      {"another processor", ws.Write("foreign", foreign), ProgramPartKind::OtherProcessor},
       {"an S-record image", ws.Write("fw.s37", MakeSRecords(3, 1)), ProgramPartKind::NotAProgram},
       {"missing", ws.Path("missing"), ProgramPartKind::NotAProgram},
       {"the Win32 window program", ws.Write("w.exe", PeImage(".zefra", mark)),
@@ -65,6 +76,23 @@ TEST(WindowProgramMark, OnlyAProgramCarryingTheMarkIsTheWindowProgram) {
       {"a Win32 library", ws.Write("l.dll", PeImage(".zefra", mark, 0x8664, 0x2022)),
        ProgramPartKind::NotExecutable},
   };
+#ifdef _WIN32
+  cases.push_back({"a Linux program", ws.Write("linux", LinuxProgramHeaders()),
+                   ProgramPartKind::OtherProcessor});
+#else
+  // The stand-in is an ELF program here, so its headers can be bent.
+  std::string object = standIn, foreign = standIn;
+  object[16] = 1;                                       // ET_REL
+  foreign[18] = static_cast<char>(foreign[18] ^ 0x40);  // another machine
+  cases.push_back({"a system program", "/bin/ls", ProgramPartKind::OtherProgram});
+  cases.push_back({"an object file", ws.Write("object", object), ProgramPartKind::NotExecutable});
+  cases.push_back({"another processor", ws.Write("foreign", foreign),
+                   ProgramPartKind::OtherProcessor});
+#if defined(__x86_64__)
+  cases.push_back({"a program without sections", ws.Write("linux", LinuxProgramHeaders()),
+                   ProgramPartKind::OtherProgram});
+#endif
+#endif
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(KindOfProgramPart(c.path), c.kind);

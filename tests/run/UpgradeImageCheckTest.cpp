@@ -82,6 +82,9 @@ TEST_F(UpgradeImageCheckTest, TheRulesOfCheckAndBuildHoldHereToo) {
 
 // A FIFO as the image would block the transfer's open for ever; it is refused by name.
 TEST_F(UpgradeImageCheckTest, AnImageThatIsNoRegularFileIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
   FakeSerialPort& modem = AddModem(0, 3, "Korvo Veloma", 1);
   const std::string fifo = ws.Path("fw.s37");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -100,6 +103,7 @@ TEST_F(UpgradeImageCheckTest, AnImageThatIsNoRegularFileIsRefused) {
   EXPECT_TRUE(ui.modemChoices.empty());
   EXPECT_FALSE(modem.open);
   EXPECT_EQ(doc.m_bUpgradeInProgress, 0);
+#endif
 }
 
 TEST_F(UpgradeImageCheckTest, AnUpgradeExecutableChecksItsPieces) {

@@ -150,8 +150,8 @@ TEST(ReadAvailable, ReadsNothingWhenClosedAbortedOrAskedForNothing) {
 TEST(GetPortErrors, ReturnsTheMaskAndClearsIt) {
   LinkHarness h;
   FakeSerialPort& port = h.Open();
-  port.extraErrors = CE_OVERRUN | CE_FRAME;
-  EXPECT_EQ(h.link.GetPortErrors(), uint32_t{CE_OVERRUN | CE_FRAME});
+  port.extraErrors = CommError::Overrun | CommError::Frame;
+  EXPECT_EQ(h.link.GetPortErrors(), uint32_t{CommError::Overrun | CommError::Frame});
   EXPECT_EQ(h.link.GetPortErrors(), 0u);
 }
 

@@ -97,7 +97,7 @@ TEST_F(OpenModemPortTest, EachRateGetsItsWriteMultiplierAndTheSetUpWaits100ms) {
   h.link.OpenModemPort();
   ASSERT_EQ(port.timeouts.size(), 1u);
   EXPECT_EQ(port.timeouts[0].WriteTotalTimeoutMultiplier, 91u);
-  EXPECT_EQ(port.timeouts[0].ReadIntervalTimeout, MAXDWORD);
+  EXPECT_EQ(port.timeouts[0].ReadIntervalTimeout, kMaxDword);
   EXPECT_EQ(port.timeouts[0].ReadTotalTimeoutConstant, 0u);
   EXPECT_EQ(port.setups, (std::vector<std::pair<uint32_t, uint32_t>>{{4096, 4096}}));
   EXPECT_GE(h.clock.GetTickCount() - start, 100u);
@@ -305,10 +305,10 @@ TEST_F(OpenModemPortTest, TheLineSettingsComeFromTheIndexes) {
   h.link.OpenModemPort();
   const LineConfig& d = h.doc.m_dcb;
   EXPECT_EQ(d.BaudRate, 9600u);
-  EXPECT_EQ(d.Parity, MARKPARITY);
+  EXPECT_EQ(d.Parity, LineConfig::MarkParity);
   EXPECT_EQ(d.fParity, 1);
   EXPECT_EQ(d.ByteSize, 7);
-  EXPECT_EQ(d.StopBits, TWOSTOPBITS);
+  EXPECT_EQ(d.StopBits, LineConfig::TwoStopBits);
   EXPECT_EQ(d.fOutX, 1);
   EXPECT_EQ(d.fInX, 1);
   EXPECT_EQ(d.fOutxCtsFlow, 0);

@@ -185,13 +185,13 @@ TEST(PosixSerialPort, AWriteThatFindsNoRoomReportsTheQueueFull) {
   bool full = false;
   for (int i = 0; i < 256 && !full; ++i) {
     total += port->WriteFile(block.data(), static_cast<uint32_t>(block.size()));
-    full = (port->ClearCommError() & CE_TXFULL) != 0;
+    full = (port->ClearCommError() & CommError::TxFull) != 0;
   }
   ASSERT_TRUE(full) << total;
   EXPECT_GT(total, 0u);
   // Room again once the other side reads.
   pty.ReadAll(50);
-  EXPECT_EQ(port->ClearCommError() & CE_TXFULL, 0u);
+  EXPECT_EQ(port->ClearCommError() & CommError::TxFull, 0u);
 }
 
 TEST(PosixSerialPort, PurgedOutputNeverReachesTheOtherSide) {
@@ -209,11 +209,11 @@ TEST(PosixSerialPort, PurgedOutputNeverReachesTheOtherSide) {
   size_t queued = 0;
   for (int i = 0; i < 100000 && !full; ++i) {
     queued += port->WriteFile(line.data(), static_cast<uint32_t>(line.size()));
-    full = (port->ClearCommError() & CE_TXFULL) != 0;
+    full = (port->ClearCommError() & CommError::TxFull) != 0;
   }
   ASSERT_TRUE(full);
   EXPECT_TRUE(port->PurgeOutput());
-  EXPECT_EQ(port->ClearCommError() & CE_TXFULL, 0u);
+  EXPECT_EQ(port->ClearCommError() & CommError::TxFull, 0u);
   EXPECT_EQ(port->WriteFile("at{a}\r\n", 7), 7u);
   // What the other side had taken already (a pseudo-terminal's line buffer, the bytes on
   // the wire of a real line) still comes; the rest of the queue never does.

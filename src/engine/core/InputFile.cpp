@@ -1,35 +1,19 @@
 #include "core/InputFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "core/Platform.h"
+
 namespace zefra {
 
 int OpenInputFile(const std::string& path, int* error) {
   int err = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0) {
-    err = errno;
-  } else if (::fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    err = EISDIR;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = kNotRegularFile;
-  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    if (fd >= 0) ::close(fd);
-    if (error) *error = err;
-    return -1;
-  }
-  if (error) *error = 0;
+  const int fd = platform::OpenRegularFile(path, &err);
+  if (error) *error = fd < 0 ? err : 0;
   return fd;
 }
 

@@ -5,12 +5,15 @@
 // settings files and the port set-up speak in. The serial layer translates it to termios.
 namespace zefra {
 
-enum : uint8_t { NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4 };
-enum : uint8_t { ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2 };
-enum : uint8_t { DTR_CONTROL_DISABLE = 0, DTR_CONTROL_ENABLE = 1 };
-enum : uint8_t { RTS_CONTROL_DISABLE = 0, RTS_CONTROL_ENABLE = 1 };
-
 struct LineConfig {
+  // Values of Parity, StopBits, fDtrControl and fRtsControl, numbered as the Win32 DCB numbers
+  // them (NOPARITY ... SPACEPARITY, ONESTOPBIT ...), but spelt apart from the macros of those
+  // names in <windows.h>, which would replace them.
+  enum : uint8_t { NoParity = 0, OddParity = 1, EvenParity = 2, MarkParity = 3, SpaceParity = 4 };
+  enum : uint8_t { OneStopBit = 0, One5StopBits = 1, TwoStopBits = 2 };
+  enum : uint8_t { DtrControlDisable = 0, DtrControlEnable = 1 };
+  enum : uint8_t { RtsControlDisable = 0, RtsControlEnable = 1 };
+
   uint32_t DCBlength = 0;
   uint32_t BaudRate = 0;
   uint8_t fBinary = 0;

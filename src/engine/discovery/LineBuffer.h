@@ -37,6 +37,8 @@ class LineBuffer {
     if ((index + 1) * 4 <= bytes_.size()) std::memcpy(&bytes_[index * 4], &value, 4);
   }
 
+  // The record as the system's telephony service fills it.
+  uint8_t* Data() { return bytes_.data(); }
   // size bytes at offset, clipped to the buffer; empty when the range lies outside it.
   std::string Bytes(uint32_t offset, uint32_t size) const {
     if (offset >= bytes_.size()) return {};

@@ -1,12 +1,11 @@
 #include "discovery/PortInventory.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "core/Platform.h"
 #include "serial/PortMap.h"
 
 namespace zefra {
@@ -22,7 +21,7 @@ std::vector<PortInventoryEntry> TakePortInventory(const PortMap& map,
     e.present = ::stat(device.c_str(), &st) == 0;
     if (!e.present) {
       e.accessProblem = std::strerror(errno);
-    } else if (::faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) == 0) {
+    } else if (platform::MayReadWrite(device)) {
       e.mayOpen = true;
     } else {
       e.accessProblem = std::strerror(errno);

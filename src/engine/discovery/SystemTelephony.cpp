@@ -4,13 +4,19 @@
 #include <system_error>
 
 #include "discovery/UnavailableTelephony.h"
+#ifdef _WIN32
+#include "discovery/Win32Telephony.h"
+#endif
 #include "serial/PortMap.h"
 
 namespace zefra {
 
 std::unique_ptr<Telephony> MakeSystemTelephony(SysfsTelephony::PortNameOf portNameOf) {
-#ifdef __linux__
+#if defined(__linux__)
   return std::make_unique<SysfsTelephony>(std::move(portNameOf));
+#elif defined(_WIN32)
+  (void)portNameOf;  // the lines name their ports themselves
+  return std::make_unique<Win32Telephony>();
 #else
   (void)portNameOf;
   return std::make_unique<UnavailableTelephony>();

@@ -8,8 +8,8 @@ namespace zefra {
 
 class PortMap;
 
-// The telephony service of this system: the USB modem lines of sysfs on Linux; elsewhere
-// none, and the modems are found by probing. portNameOf gives a device's COMn.
+// The telephony service of this system: the USB modem lines of sysfs on Linux, TAPI32.DLL on
+// Windows; elsewhere none, and the modems are found by probing. portNameOf gives a device's COMn.
 std::unique_ptr<Telephony> MakeSystemTelephony(SysfsTelephony::PortNameOf portNameOf);
 // The same with the COMn names of a port map, which must outlive the service.
 std::unique_ptr<Telephony> MakeSystemTelephony(const PortMap& map);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/FileDialog.h"
+#include "core/Platform.h"
 #include "core/FrontEnd.h"
 #include "log/ResultsLogState.h"
 #include "package/FileNames.h"
@@ -61,9 +62,7 @@ std::string ResultsFileText(const CZefraDoc& doc, const std::tm& localTime) {
 
 bool WriteResults(const CZefraDoc& doc, Archive& ar) {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return WriteResults(doc, ar, local);
+  return WriteResults(doc, ar, platform::LocalTime(now));
 }
 
 bool WriteResults(const CZefraDoc& doc, Archive& ar, const std::tm& localTime) {

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "core/InputFile.h"
+#include "core/Platform.h"
 #include "package/FileNames.h"
 #include "package/PendingFiles.h"
 
@@ -45,8 +46,7 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
 std::string TempPathBeside(const std::string& target) {
   const fs::path t(target);
   const fs::path folder = t.parent_path();
-  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  if (limit <= 0) limit = 255;
+  const long limit = platform::NameMaxIn(folder.string());
   std::string name = t.filename().string();
   const size_t room = static_cast<size_t>(limit) - 8;  // "." and ".XXXXXX"
   if (name.size() > room) name.resize(room);
@@ -89,9 +89,9 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
   }
   tempPath_ = TempPathBeside(target);
   // Registered before it exists: a signal between its creation and the registration would
-  // leave it behind. mkstemp fills in the name in place.
+  // leave it behind. The name is filled in in place.
   AddPendingFile(tempPath_.c_str());
-  int fd = ::mkstemp(tempPath_.data());
+  int fd = platform::MakeTempFile(tempPath_);
   if (fd < 0) {
     openErrno_ = errno;
     DropPendingFile(tempPath_.c_str());
@@ -102,7 +102,6 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
   struct stat st {};
   mode_t perms = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777)
                                                     : (0666 & ~CurrentUmask());
-  ::fchmod(fd, perms);
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     openErrno_ = errno;
@@ -110,6 +109,7 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
     Discard();
     return;
   }
+  platform::SetFileMode(file_, perms);
   std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
 }
 
@@ -138,7 +138,7 @@ size_t Archive::Read(void* buffer, size_t count) {
   if (!file_ || mode_ != Mode::Load || Failed() || count == 0) return 0;
   if (count == 1) {
     // Length prefixes are read a byte at a time; spare them a locked call each.
-    int c = getc_unlocked(file_);
+    int c = platform::GetByteUnlocked(file_);
     if (c == EOF) {
       if (std::ferror(file_)) Fail(ArchiveError::ReadFailed, errno);
       return 0;
@@ -307,7 +307,7 @@ bool Archive::Seek(uint64_t position) {
 
 bool Archive::SetFileMode(unsigned mode) {
   if (mode_ != Mode::Store || !file_) return false;
-  return ::fchmod(::fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
+  return platform::SetFileMode(file_, mode);
 }
 
 std::string Archive::FlushPending() {
@@ -326,7 +326,7 @@ bool Archive::Commit() {
   file_ = nullptr;
   bool ok = std::fflush(f) == 0;
   int err = errno;
-  if (ok && ::fsync(::fileno(f)) != 0) {
+  if (ok && !platform::SyncFile(f)) {
     ok = false;
     err = errno;
   }
@@ -336,17 +336,12 @@ bool Archive::Commit() {
   }
   if (!ok) return Fail(ArchiveError::WriteFailed, err ? err : EIO);
   const std::string& target = targetPath_;
-  if (::rename(tempPath_.c_str(), target.c_str()) != 0) {
+  if (!platform::MoveIntoPlace(tempPath_, target)) {
     return Fail(ArchiveError::WriteFailed, errno);
   }
   DropPendingFile(tempPath_.c_str());
   tempPath_.clear();
   committed_ = true;
-  int dir = ::open(fs::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   return true;
 }
 

@@ -1,10 +1,10 @@
 #include "package/PendingFiles.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <initializer_list>
+
+#include "core/Platform.h"
 
 namespace zefra {
 
@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kSlots = 16;
 std::atomic<const char*> g_pending[kSlots];
-
-extern "C" void RemoveAndEnd(int sig) {
-  RemovePendingFiles();
-  // SA_RESETHAND has put the default action back.
-  ::raise(sig);
-}
 
 }  // namespace
 
@@ -42,17 +36,6 @@ void RemovePendingFiles() {
   }
 }
 
-void InstallFileSignalHandling() {
-  ::signal(SIGXFSZ, SIG_IGN);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction act {};
-    act.sa_handler = RemoveAndEnd;
-    act.sa_flags = SA_RESETHAND;
-    sigemptyset(&act.sa_mask);
-    ::sigaction(sig, &act, nullptr);
-  }
-}
+void InstallFileSignalHandling() { platform::CleanUpOnEnd(RemovePendingFiles); }
 
 }  // namespace zefra

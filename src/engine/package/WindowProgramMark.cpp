@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/Platform.h"
 
 namespace zefra {
 
@@ -50,10 +51,11 @@ bool Marked(const std::string& section) {
 }
 
 // The identification, type and machine of the program running this code, when it is an ELF
-// file (on a system without /proc/self/exe: none).
+// file (a Windows program: none, so every ELF file is for another system).
 std::string OwnElfHeader() {
-  FileBytes own("/proc/self/exe");
-  return own.IsOpen() ? own.At(0, 20) : std::string();
+  FileBytes own(platform::RunningProgramPath());
+  const std::string head = own.IsOpen() ? own.At(0, 20) : std::string();
+  return head.compare(0, 4, "\x7f" "ELF") == 0 ? head : std::string();
 }
 
 ProgramPartKind CheckElf(FileBytes& f, const std::string& head) {

@@ -103,7 +103,7 @@ bool BootPromptDownload::Recover() {
   }
   ++retries_;
   // What is still queued of the failed image would hold the monitor's answers back.
-  link_.DiscardOutput();
+  link_.PurgeOutput();
   Await({"ERROR"}, 1000);
   Await({kAnswerPrompt}, 1000);
   Send(requestCommand_);

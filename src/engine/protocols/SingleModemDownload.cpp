@@ -93,7 +93,7 @@ bool SingleModemDownload::Recover() {
   }
   ++retries_;
   // What is still queued of the failed image would hold the modem's answers back.
-  link_.DiscardOutput();
+  link_.PurgeOutput();
   // A modem that refused a line has said "ERROR" already, in the input read after it.
   result_ = modemError_ ? 0 : Await({kAnswerError}, 8000);
   modemError_ = false;

@@ -1,12 +1,11 @@
 #include "run/StartupDecision.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "core/Platform.h"
 #include "package/FileNames.h"
 
 namespace zefra {
@@ -83,10 +82,10 @@ StartupDecision DecideStartup(const std::string& programPath, const std::vector<
 }
 
 std::string RealProgramPath(const char* argv0) {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !self.empty()) return self.string();
+  const std::string self = platform::RunningProgramPath();
+  if (!self.empty()) return self;
   if (!argv0) return std::string();
+  std::error_code ec;
   fs::path p = fs::absolute(argv0, ec);
   return ec ? std::string(argv0) : AbsolutePathOf(p.string());
 }

@@ -10,10 +10,15 @@ namespace zefra {
 
 namespace {
 
-PosixSerialPortFactory SystemPorts() {
+SystemSerialPortFactory SystemPorts() {
+#ifdef _WIN32
+  // COMn are the system's own names there: no map to read.
+  return SystemSerialPortFactory();
+#else
   std::vector<std::string> problems;
   PortMap map = PortMap::FromSystem(&problems);
-  return PosixSerialPortFactory(std::move(map), std::move(problems));
+  return SystemSerialPortFactory(std::move(map), std::move(problems));
+#endif
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "core/Clock.h"
 #include "discovery/Telephony.h"
 #include "serial/PortMap.h"
-#include "serial/PosixSerialPortFactory.h"
+#include "serial/SystemSerialPortFactory.h"
 
 namespace zefra {
 
@@ -29,7 +29,7 @@ struct SystemMachine {
   std::string traceError;  // "FILE: reason" when the trace could not be started
 
   SystemClock clock;
-  PosixSerialPortFactory ports;
+  SystemSerialPortFactory ports;
   std::unique_ptr<Telephony> telephony;
 };
 

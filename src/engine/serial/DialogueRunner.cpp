@@ -130,7 +130,7 @@ bool DialogueRunner::Turn(Session& s, uint32_t& dueMs) {
         return true;
       }
       uint32_t accepted = 0;
-      if (!(s.port->ClearCommError() & CE_TXFULL)) {
+      if (!(s.port->ClearCommError() & CommError::TxFull)) {
         accepted = s.port->WriteFile(s.step.text.data() + s.sent, cb - s.sent);
         s.sent += accepted;
       }

@@ -45,12 +45,13 @@ const BaudEntry* FindBaudEntry(int index) {
 const char* BuildLineConfig(int parityIndex, int dataBitsIndex, int stopBitsIndex,
                             int flowControlIndex, LineConfig& dcb) {
   dcb = LineConfig{};
-  static const uint8_t kParity[4] = {EVENPARITY, ODDPARITY, MARKPARITY, SPACEPARITY};
+  static const uint8_t kParity[4] = {LineConfig::EvenParity, LineConfig::OddParity,
+                                     LineConfig::MarkParity, LineConfig::SpaceParity};
   if (parityIndex >= 0 && parityIndex < 4) {
     dcb.Parity = kParity[parityIndex];
     dcb.fParity = 1;
   } else if (parityIndex == 4) {
-    dcb.Parity = NOPARITY;
+    dcb.Parity = LineConfig::NoParity;
     dcb.fParity = 0;
   } else {
     return "Unable to set parity";
@@ -58,8 +59,8 @@ const char* BuildLineConfig(int parityIndex, int dataBitsIndex, int stopBitsInde
   if (dataBitsIndex == 0) dcb.ByteSize = 8;
   else if (dataBitsIndex == 1) dcb.ByteSize = 7;
   else return "Unable to set data bits";
-  if (stopBitsIndex == 0) dcb.StopBits = ONESTOPBIT;
-  else if (stopBitsIndex == 1) dcb.StopBits = TWOSTOPBITS;
+  if (stopBitsIndex == 0) dcb.StopBits = LineConfig::OneStopBit;
+  else if (stopBitsIndex == 1) dcb.StopBits = LineConfig::TwoStopBits;
   else return "Unable to set stop bits";
   switch (flowControlIndex) {
     case 0:
@@ -78,15 +79,15 @@ const char* BuildLineConfig(int parityIndex, int dataBitsIndex, int stopBitsInde
     default:
       return "Unable to set flow control";
   }
-  dcb.fDtrControl = DTR_CONTROL_ENABLE;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  dcb.fDtrControl = LineConfig::DtrControlEnable;
+  dcb.fRtsControl = LineConfig::RtsControlEnable;
   SetFixedMembers(dcb);
   return nullptr;
 }
 
 CommTimeouts LinkTimeouts(uint32_t writeMultiplier) {
   CommTimeouts t;
-  t.ReadIntervalTimeout = MAXDWORD;
+  t.ReadIntervalTimeout = kMaxDword;
   t.WriteTotalTimeoutMultiplier = writeMultiplier;
   return t;
 }
@@ -95,12 +96,12 @@ LineConfig ProbeLineConfig() {
   LineConfig dcb;
   dcb.BaudRate = 38400;
   dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
+  dcb.Parity = LineConfig::NoParity;
   dcb.fParity = 1;
-  dcb.StopBits = ONESTOPBIT;
+  dcb.StopBits = LineConfig::OneStopBit;
   dcb.fOutxCtsFlow = 1;
-  dcb.fDtrControl = DTR_CONTROL_ENABLE;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  dcb.fDtrControl = LineConfig::DtrControlEnable;
+  dcb.fRtsControl = LineConfig::RtsControlEnable;
   SetFixedMembers(dcb);
   return dcb;
 }

@@ -47,9 +47,9 @@ TtySettings ToTtySettings(const LineConfig& dcb) {
   s.rate = dcb.BaudRate;
   s.dataBits = dcb.ByteSize >= 5 && dcb.ByteSize <= 8 ? dcb.ByteSize : 8;
   static const char kParity[] = {'N', 'O', 'E', 'M', 'S'};
-  s.parity = dcb.Parity <= SPACEPARITY ? kParity[dcb.Parity] : 'N';
+  s.parity = dcb.Parity <= LineConfig::SpaceParity ? kParity[dcb.Parity] : 'N';
   s.parityCheck = dcb.fParity != 0;
-  s.stopBits = dcb.StopBits == ONESTOPBIT ? 1 : 2;
+  s.stopBits = dcb.StopBits == LineConfig::OneStopBit ? 1 : 2;
   s.rtsCts = dcb.fOutxCtsFlow != 0;
   // No DSR pacing on this platform: XON/XOFF stands in for it.
   s.xonOut = dcb.fOutX || dcb.fOutxDsrFlow;
@@ -68,14 +68,14 @@ LineConfig FromTty(const TtySettings& s) {
   dcb.BaudRate = s.rate;
   dcb.ByteSize = static_cast<uint8_t>(s.dataBits);
   switch (s.parity) {
-    case 'O': dcb.Parity = ODDPARITY; break;
-    case 'E': dcb.Parity = EVENPARITY; break;
-    case 'M': dcb.Parity = MARKPARITY; break;
-    case 'S': dcb.Parity = SPACEPARITY; break;
-    default: dcb.Parity = NOPARITY; break;
+    case 'O': dcb.Parity = LineConfig::OddParity; break;
+    case 'E': dcb.Parity = LineConfig::EvenParity; break;
+    case 'M': dcb.Parity = LineConfig::MarkParity; break;
+    case 'S': dcb.Parity = LineConfig::SpaceParity; break;
+    default: dcb.Parity = LineConfig::NoParity; break;
   }
   dcb.fParity = s.parityCheck ? 1 : 0;
-  dcb.StopBits = s.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
+  dcb.StopBits = s.stopBits == 2 ? LineConfig::TwoStopBits : LineConfig::OneStopBit;
   dcb.fOutxCtsFlow = s.rtsCts;
   dcb.fOutX = s.xonOut;
   dcb.fInX = s.xonIn;
@@ -251,8 +251,8 @@ bool PosixSerialPort::SetCommState(const LineConfig& dcb) {
   if (fd_ < 0 || dcb.BaudRate == 0) return false;
   if (!ApplyTtySettings(fd_, ToTtySettings(dcb))) return false;
   int lines = 0;
-  if (dcb.fDtrControl == DTR_CONTROL_ENABLE) lines |= TIOCM_DTR;
-  if (dcb.fRtsControl == RTS_CONTROL_ENABLE && !dcb.fOutxCtsFlow) lines |= TIOCM_RTS;
+  if (dcb.fDtrControl == LineConfig::DtrControlEnable) lines |= TIOCM_DTR;
+  if (dcb.fRtsControl == LineConfig::RtsControlEnable && !dcb.fOutxCtsFlow) lines |= TIOCM_RTS;
   if (lines) ioctl(fd_, TIOCMBIS, &lines);  // a pseudo-terminal has no lines: fine
   note_ = dcb.fOutxDsrFlow ? name_ +
                                  ": output pacing by DSR is not available here; XON/XOFF "
@@ -351,11 +351,11 @@ uint32_t PosixSerialPort::LineErrorsSinceLastTime() {
   }
   uint32_t mask = 0;
   if (haveCounts_) {
-    if (ic.frame != counts_.frame) mask |= CE_FRAME;
-    if (ic.parity != counts_.parity) mask |= CE_RXPARITY;
-    if (ic.overrun != counts_.overrun) mask |= CE_OVERRUN;
-    if (ic.buf_overrun != counts_.bufOverrun) mask |= CE_RXOVER;
-    if (ic.brk != counts_.brk) mask |= CE_BREAK;
+    if (ic.frame != counts_.frame) mask |= CommError::Frame;
+    if (ic.parity != counts_.parity) mask |= CommError::RxParity;
+    if (ic.overrun != counts_.overrun) mask |= CommError::Overrun;
+    if (ic.buf_overrun != counts_.bufOverrun) mask |= CommError::RxOver;
+    if (ic.brk != counts_.brk) mask |= CommError::Break;
   }
   counts_ = Counts{ic.frame, ic.parity, ic.overrun, ic.buf_overrun, ic.brk};
   haveCounts_ = true;
@@ -376,7 +376,7 @@ uint32_t PosixSerialPort::ClearCommError() {
     // Still full unless the kernel now has room again.
     struct pollfd p {fd_, POLLOUT, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT)) lastWriteRefused_ = false;
-    else mask |= CE_TXFULL;
+    else mask |= CommError::TxFull;
   }
   return mask;
 }

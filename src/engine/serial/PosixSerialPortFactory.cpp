@@ -14,16 +14,7 @@ OpenResult PosixSerialPortFactory::Open(const std::string& name) {
     if (r.detail.empty()) r.detail = name + ": no device is known for it";
     return r;
   }
-  OpenResult r = PosixSerialPort::Open(name, device);
-  if (trace_) {
-    if (r.port) {
-      trace_->Note(name, "open " + device);
-      r.port = std::make_shared<TracedSerialPort>(r.port, trace_);
-    } else {
-      trace_->Note(name, "open failed: " + r.detail);
-    }
-  }
-  return r;
+  return TraceOpen(PosixSerialPort::Open(name, device), name, device, trace_);
 }
 
 std::vector<std::string> PosixSerialPortFactory::TakeProblems() {

@@ -27,7 +27,7 @@ constexpr int kOpenRetries = 10;
 // The time left until the clock reads past the deadline.
 uint32_t TimeLeft(uint32_t now, uint32_t deadline) {
   uint32_t left = deadline - now;
-  return left == MAXDWORD ? left : left + 1;
+  return left == kMaxDword ? left : left + 1;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ bool SerialLink::WriteToModem(uint32_t cb, const char* pData) {
       if (sent >= cb) return true;
       const uint32_t mask = port->ClearCommError();
       uint32_t accepted = 0;
-      if (!(mask & CE_TXFULL)) {
+      if (!(mask & CommError::TxFull)) {
         accepted = port->WriteFile(pData + sent, cb - sent);
         sent += accepted;
       }
@@ -110,7 +110,7 @@ void SerialLink::DiscardInput() {
   }
 }
 
-bool SerialLink::DiscardOutput() {
+bool SerialLink::PurgeOutput() {
   CZefraDoc& doc = ctx_.doc;
   if (!doc.m_bPortOpen || !doc.m_hPort) return false;
   return doc.m_hPort->PurgeOutput();
@@ -158,7 +158,7 @@ int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, doub
   port->ClearCommError();
 
   uint32_t timeout = 0;
-  if (dTimeoutMs >= static_cast<double>(MAXDWORD)) timeout = MAXDWORD;
+  if (dTimeoutMs >= static_cast<double>(kMaxDword)) timeout = kMaxDword;
   else if (dTimeoutMs > 0) timeout = static_cast<uint32_t>(dTimeoutMs);
   const uint32_t start = ctx_.clock.GetTickCount();
   const uint32_t deadline = start + timeout;

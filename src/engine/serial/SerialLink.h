@@ -58,7 +58,7 @@ class SerialLink {
 
   // Throws away what was written but has not gone out yet, so that the modem hears the next
   // command at once. False when the port cannot.
-  bool DiscardOutput();
+  bool PurgeOutput();
 
   // Reads and clears the port's error mask (CE_* bits); 0 without a port.
   uint32_t GetPortErrors();

@@ -6,17 +6,21 @@
 
 namespace zefra {
 
-// Bits of the communication error mask read by ClearCommError.
-enum : uint32_t {
-  CE_RXOVER = 0x0001,
-  CE_OVERRUN = 0x0002,
-  CE_RXPARITY = 0x0004,
-  CE_FRAME = 0x0008,
-  CE_BREAK = 0x0010,
-  CE_TXFULL = 0x0100,  // the output queue has no room
+// Bits of the communication error mask read by ClearCommError, with Win32's values
+// (CE_RXOVER ... CE_TXFULL), spelt apart from the macros of those names in <windows.h>.
+struct CommError {
+  enum : uint32_t {
+    RxOver = 0x0001,
+    Overrun = 0x0002,
+    RxParity = 0x0004,
+    Frame = 0x0008,
+    Break = 0x0010,
+    TxFull = 0x0100,  // the output queue has no room
+  };
 };
 
-constexpr uint32_t MAXDWORD = 0xFFFFFFFFu;
+// The largest 32-bit value (Win32's MAXDWORD): as a read interval, "return at once".
+constexpr uint32_t kMaxDword = 0xFFFFFFFFu;
 
 // Read and write time-outs of a port, in the terms the settings speak.
 struct CommTimeouts {

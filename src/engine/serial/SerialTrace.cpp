@@ -1,20 +1,32 @@
 #include "serial/SerialTrace.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+
+#include "core/Platform.h"
 
 namespace zefra {
 
 namespace {
 
 std::string ProgramName() {
+#ifdef _WIN32
+  const std::string name = std::filesystem::path(platform::RunningProgramPath()).stem().string();
+  return name.empty() ? "zefra" : name;
+#else
   char name[64] = {};
   const int fd = ::open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "zefra";
@@ -23,6 +35,16 @@ std::string ProgramName() {
   std::string s(name, n > 0 ? static_cast<size_t>(n) : 0);
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
   return s.empty() ? "zefra" : s;
+#endif
+}
+
+int CreateTraceFile(const std::string& path) {
+#ifdef _WIN32
+  return ::_wopen(platform::WideFromUtf8(path).c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY,
+                  _S_IREAD | _S_IWRITE);
+#else
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+#endif
 }
 
 // write() until all is out.
@@ -40,10 +62,24 @@ constexpr size_t kMapStep = size_t(1) << 20;
 
 // The largest file this process may write (RLIMIT_FSIZE); writing past it raises SIGXFSZ.
 size_t FileSizeLimit() {
+#ifdef _WIN32
+  return SIZE_MAX;  // no per-process file-size limit there
+#else
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
     return SIZE_MAX;
   return static_cast<size_t>(limit.rlim_cur);
+#endif
+}
+
+// One write at offset; the file position is this writer's alone.
+ssize_t WriteAt(int fd, const char* data, size_t n, uint64_t offset) {
+#ifdef _WIN32
+  if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
+  return ::_write(fd, data, static_cast<unsigned>(std::min<size_t>(n, INT32_MAX)));
+#else
+  return ::pwrite(fd, data, n, static_cast<off_t>(offset));
+#endif
 }
 
 }  // namespace
@@ -75,8 +111,10 @@ void AppendEscaped(std::string& out, const char* data, size_t n) {
 std::string DescribeLineConfig(const LineConfig& dcb) {
   static const char kParity[] = {'N', 'O', 'E', 'M', 'S'};
   std::string s = std::to_string(dcb.BaudRate) + " " + std::to_string(dcb.ByteSize);
-  s += dcb.Parity <= SPACEPARITY ? kParity[dcb.Parity] : '?';
-  s += dcb.StopBits == TWOSTOPBITS ? "2" : dcb.StopBits == ONE5STOPBITS ? "1.5" : "1";
+  s += dcb.Parity <= LineConfig::SpaceParity ? kParity[dcb.Parity] : '?';
+  s += dcb.StopBits == LineConfig::TwoStopBits    ? "2"
+       : dcb.StopBits == LineConfig::One5StopBits ? "1.5"
+                                                  : "1";
   if (dcb.fOutxCtsFlow) s += ", RTS/CTS";
   if (dcb.fOutxDsrFlow) s += ", DSR";
   if (dcb.fOutX || dcb.fInX)
@@ -87,15 +125,14 @@ std::string DescribeLineConfig(const LineConfig& dcb) {
 
 std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::string* error,
                                                  Clock* clock) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  const int fd = CreateTraceFile(path);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
     return nullptr;
   }
   std::shared_ptr<SerialTrace> trace(new SerialTrace(path, fd, clock));
   const time_t now = ::time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   char started[64];
   std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S %z", &local);
   const std::string head = "# Zefra serial trace of " + ProgramName() + " (pid " +
@@ -117,13 +154,19 @@ SerialTrace::SerialTrace(std::string path, int fd, Clock* clock)
 }
 
 SerialTrace::~SerialTrace() {
+#ifndef _WIN32
   if (map_) ::munmap(map_, mapped_);
   if (::ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
     // The trace stays readable; only zero bytes follow it.
   }
+#endif
   ::close(fd_);
 }
 
+#ifdef _WIN32
+// No shared mapping of a file here: each line is written as it comes.
+bool SerialTrace::Grow(size_t) { return false; }
+#else
 bool SerialTrace::Grow(size_t atLeast) {
   size_t size = mapped_ ? mapped_ : kMapStep;
   while (size < atLeast) size += std::max(kMapStep, std::min(size, kMapStep * 16));
@@ -148,6 +191,7 @@ bool SerialTrace::Grow(size_t atLeast) {
   mapped_ = size;
   return true;
 }
+#endif
 
 bool SerialTrace::Append(const char* data, size_t n) {
   if (stopped_) return false;
@@ -162,7 +206,7 @@ bool SerialTrace::Append(const char* data, size_t n) {
   }
   size_t done = 0;
   while (done < n) {
-    const ssize_t w = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(used_ + done));
+    const ssize_t w = WriteAt(fd_, data + done, n - done, used_ + done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       Stop(w < 0 ? errno : ENOSPC);
@@ -186,8 +230,7 @@ void SerialTrace::BeginLine(const std::string& port) {
   clock_gettime(CLOCK_REALTIME, &ts);
   if (ts.tv_sec != second_) {
     // Local time is worked out once a second: the zone lookup is the dear part.
-    struct tm local {};
-    localtime_r(&ts.tv_sec, &local);
+    const std::tm local = platform::LocalTime(ts.tv_sec);
     std::strftime(stamp_, sizeof stamp_, "%H:%M:%S", &local);
     second_ = ts.tv_sec;
   }

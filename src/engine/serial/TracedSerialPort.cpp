@@ -31,12 +31,13 @@ uint32_t TracedSerialPort::ReadFile(char* buf, uint32_t cb) {
 
 uint32_t TracedSerialPort::ClearCommError() {
   const uint32_t mask = inner_->ClearCommError();
-  if (mask & (CE_RXOVER | CE_OVERRUN | CE_RXPARITY | CE_FRAME | CE_BREAK)) {
+  if (mask & (CommError::RxOver | CommError::Overrun | CommError::RxParity | CommError::Frame |
+              CommError::Break)) {
     std::string what = "line errors:";
-    if (mask & CE_FRAME) what += " framing";
-    if (mask & CE_RXPARITY) what += " parity";
-    if (mask & (CE_OVERRUN | CE_RXOVER)) what += " overrun";
-    if (mask & CE_BREAK) what += " break";
+    if (mask & CommError::Frame) what += " framing";
+    if (mask & CommError::RxParity) what += " parity";
+    if (mask & (CommError::Overrun | CommError::RxOver)) what += " overrun";
+    if (mask & CommError::Break) what += " break";
     trace_->Note(Name(), what);
   }
   return mask;
@@ -58,6 +59,18 @@ void TracedSerialPort::NoteIfLost() {
   if (lostNoted_ || !inner_->IsLost()) return;
   lostNoted_ = true;
   trace_->Note(Name(), "device gone (hang-up or unplugged)");
+}
+
+OpenResult TraceOpen(OpenResult opened, const std::string& name, const std::string& device,
+                     const std::shared_ptr<SerialTrace>& trace) {
+  if (!trace) return opened;
+  if (opened.port) {
+    trace->Note(name, "open " + device);
+    opened.port = std::make_shared<TracedSerialPort>(opened.port, trace);
+  } else {
+    trace->Note(name, "open failed: " + opened.detail);
+  }
+  return opened;
 }
 
 }  // namespace zefra

@@ -3,6 +3,7 @@
 
 #include "core/PortHandle.h"
 #include "serial/SerialPort.h"
+#include "serial/SerialPortFactory.h"
 #include "serial/SerialTrace.h"
 
 namespace zefra {
@@ -38,5 +39,10 @@ class TracedSerialPort : public SerialPort {
   std::shared_ptr<SerialTrace> trace_;
   bool lostNoted_ = false;
 };
+
+// The outcome of opening name on device, told to the trace (when there is one), with the port
+// wrapped so that its traffic goes there too.
+OpenResult TraceOpen(OpenResult opened, const std::string& name, const std::string& device,
+                     const std::shared_ptr<SerialTrace>& trace);
 
 }  // namespace zefra

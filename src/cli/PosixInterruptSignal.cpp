@@ -46,6 +46,8 @@ InterruptSignal::~InterruptSignal() {
   }
 }
 
+int InterruptSignal::Descriptor() const { return pipe_[0]; }
+
 bool InterruptSignal::Take() {
   if (pipe_[0] < 0) return false;
   char buffer[64];

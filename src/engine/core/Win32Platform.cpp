@@ -1,0 +1,172 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include "core/InputFile.h"
+#include "core/Platform.h"
+
+namespace zefra::platform {
+
+std::wstring WideFromUtf8(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Utf8FromWide(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
+std::string RunningProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return Utf8FromWide(path);
+    }
+    path.resize(path.size() * 2);  // cut short: a longer buffer
+  }
+}
+
+bool MayReadWrite(const std::string& path) {
+  return _waccess(WideFromUtf8(path).c_str(), 06) == 0;
+}
+
+bool MayCreateIn(const std::string& folder) {
+  return _waccess(WideFromUtf8(folder).c_str(), 02) == 0;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
+}
+
+int MakeTempFile(std::string& pattern) {
+  // mingw-w64's mkstemp() denies every other open of the file while it is open.
+  const std::string base = pattern;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    pattern = base;
+    if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0) return -1;
+    int fd = -1;
+    const errno_t e = _wsopen_s(&fd, WideFromUtf8(pattern).c_str(),
+                                _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
+                                _S_IREAD | _S_IWRITE);
+    if (e == 0) return fd;
+    if (e != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
+
+bool SetFileMode(std::FILE*, unsigned) { return true; }
+
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+  if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+}
+
+// 255 UTF-16 units on every file system Windows writes; as UTF-8 bytes at least that.
+long NameMaxIn(const std::string&) { return 255; }
+
+int OpenRegularFile(const std::string& path, int* error) {
+  const std::wstring wide = WideFromUtf8(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *error = EISDIR;
+    return -1;
+  }
+  int fd = -1;
+  const errno_t e = _wsopen_s(&fd, wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
+                              _SH_DENYNO, 0);
+  if (e != 0) {
+    *error = e;
+    return -1;
+  }
+  // A device or pipe opens without waiting here; only reading it could wait.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+    _close(fd);
+    *error = kNotRegularFile;
+    return -1;
+  }
+  return fd;
+}
+
+namespace {
+
+// The lock is a byte far past any end of file: the whole file stays readable by others,
+// as with a Linux lock, while a second locker is refused.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+}  // namespace
+
+int TryLockFile(int fd) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  if (LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                 LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    return 0;
+  return GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING
+             ? EWOULDBLOCK
+             : ENOLCK;
+}
+
+bool IsSameFile(int fd, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION held{}, named{};
+  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &held))
+    return false;
+  const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(h, &named);
+  CloseHandle(h);
+  return ok && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+}
+
+namespace {
+
+void (*g_cleanup)() = nullptr;
+
+// Runs on a thread of its own; handlers installed later (the console front end's Ctrl-C)
+// are asked first and may keep the program running.
+BOOL WINAPI CleanUpAndEnd(DWORD) {
+  g_cleanup();
+  return FALSE;  // the next handler, in the end the system's: the program ends
+}
+
+}  // namespace
+
+// No file-size limit signal exists here: a write past the disk's room fails with an error.
+void CleanUpOnEnd(void (*cleanup)()) {
+  g_cleanup = cleanup;
+  SetConsoleCtrlHandler(CleanUpAndEnd, TRUE);
+}
+
+}  // namespace zefra::platform
