@@ -18,6 +18,7 @@
 #include "CliRunner.h"
 #include "Processes.h"
 #include "SRecord.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::test {
@@ -135,7 +136,7 @@ class OutputWrite : public ::testing::Test {
     dir.Write("out.exe", before);
   }
   void ProgramPart(size_t padding) {
-    dir.Write("zefra", TempDir::Read("/bin/true") + std::string(padding, '\0'));
+    dir.Write("zefra", TempDir::Read(WindowProgramStandIn()) + std::string(padding, '\0'));
     fs::permissions(dir.File("zefra"), fs::perms(0755));
   }
   void ExpectUntouched() {

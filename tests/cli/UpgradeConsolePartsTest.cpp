@@ -196,7 +196,7 @@ TEST(PortArgumentsTest, ComNamesStandAndDevicePathsTakeTheirNumber) {
   EXPECT_TRUE(ResolvePortArguments(
       map, {"/dev/null", "/dev/ttyUSB0", "/dev/ttyNOPE", "/etc/passwd", "/dev/null"}, numbers, bad,
       &given));
-  EXPECT_EQ(numbers, (std::vector<int>{5, 3, 6, 7, 5}));
+  EXPECT_EQ(numbers, (std::vector<int>{5, 3, 6, 7})) << "a device named twice is one port";
   EXPECT_EQ(given, (std::vector<std::string>{"/dev/null is COM5 for this run"}));
 }
 

@@ -10,6 +10,7 @@
 
 #include "Processes.h"
 #include "SRecord.h"
+#include "fakes/WindowProgramStandIn.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::test {
@@ -27,7 +28,7 @@ class SpecialFileInput : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     dir.Write("fw.s37", sim::MakeSRecordImage(20 * 32, 32));
-    dir.Write("zefra", TempDir::Read("/bin/true"));
+    dir.Write("zefra", TempDir::Read(WindowProgramStandIn()));
     std::filesystem::permissions(dir.File("zefra"), std::filesystem::perms(0755));
   }
 
