@@ -1,10 +1,9 @@
 #include "run/TraceInputs.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "package/Archive.h"
+#include "package/FileIdentity.h"
 #include "package/SettingsFile.h"
 
 namespace zefra {
@@ -28,12 +27,9 @@ std::vector<std::string> FilesReadFrom(const std::string& settingsOrPackage) {
 
 std::string InputNamedByTrace(const std::string& tracePath,
                               const std::vector<std::string>& inputs) {
-  struct stat trace {};
-  if (::stat(tracePath.c_str(), &trace) != 0) return "";
+  // By file identity, not inode numbers: those are all 0 on Windows.
   for (const std::string& input : inputs) {
-    struct stat st {};
-    if (::stat(input.c_str(), &st) == 0 && st.st_dev == trace.st_dev && st.st_ino == trace.st_ino)
-      return input;
+    if (IsSameFile(input, tracePath)) return input;
   }
   return "";
 }
