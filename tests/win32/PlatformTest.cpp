@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <io.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "core/InputFile.h"
 #include "core/Platform.h"
 
 namespace zefra::platform {
@@ -48,6 +52,49 @@ TEST(Win32Platform, RunningProgramPathIsThisTestProgram) {
   const std::string self = RunningProgramPath();
   EXPECT_EQ(std::filesystem::path(self).filename(), "test_win32.exe");
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(WideFromUtf8(self))));
+}
+
+// The settings lock and the input checks: only files on disk are read; a locked settings file
+// stays readable by everyone while a second locker is refused; identity is the file's own,
+// not its inode number (always 0 here).
+TEST(Win32Platform, RegularFilesLocksAndIdentity) {
+  const auto dir = std::filesystem::temp_directory_path() / L"zefra-platform-lock";
+  std::filesystem::create_directories(dir);
+  const std::string folder = Utf8FromWide(dir.wstring());
+  const std::string a = folder + "\\a.zsp", b = folder + "\\b.zsp";
+  for (const std::string& path : {a, b}) {
+    std::FILE* f = OpenFile(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("settings", f);
+    std::fclose(f);
+  }
+
+  int error = 0;
+  EXPECT_EQ(OpenRegularFile(folder, &error), -1);
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(OpenRegularFile("NUL", &error), -1);
+  EXPECT_EQ(error, kNotRegularFile);
+  EXPECT_EQ(OpenRegularFile(folder + "\\missing", &error), -1);
+  EXPECT_EQ(error, ENOENT);
+
+  const int first = OpenRegularFile(a, &error);
+  const int second = OpenRegularFile(a, &error);
+  const int other = OpenRegularFile(b, &error);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(TryLockFile(first), 0);
+  EXPECT_EQ(TryLockFile(second), EWOULDBLOCK);
+  char text[9] = {};
+  EXPECT_EQ(_read(second, text, 8), 8) << "the locked file is still readable";
+  EXPECT_STREQ(text, "settings");
+  EXPECT_EQ(TryLockFile(other), 0);
+
+  EXPECT_TRUE(IsSameFile(second, a));
+  EXPECT_FALSE(IsSameFile(second, b));
+  EXPECT_FALSE(IsSameFile(second, folder + "\\missing"));
+  for (int fd : {first, second, other}) _close(fd);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace zefra::platform
