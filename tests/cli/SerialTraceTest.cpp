@@ -35,6 +35,16 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& por
   return all;
 }
 
+// Veloma settings at 115,200 bit/s that send fw.s37 and no user command.
+std::string VelomaSettings(TempDir& dir) {
+  ZspValues v;
+  v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
+  v.text = {{"m_strBrandName", "Korvo"},       {"m_strProductName", "Veloma"},
+            {"m_strFirmwareFile", "fw.s37"},   {"m_strLoadModuleFile", "NOFILEHERE"},
+            {"m_strUserAtCommand", ""}};
+  return dir.Write("veloma.zsp", ZspBytes(7, v));
+}
+
 TEST(SerialTrace, BytesAreEscapedAndLineSettingsNamed) {
   std::string s;
   const char bytes[] = "at&f\r\n\t\\ ~\x7f\x00\xff";
@@ -103,12 +113,7 @@ TEST(SerialTrace, AProbeWritesEveryByteAndEventOfItsPorts) {
 TEST(SerialTrace, TheEnvironmentTracesAnUpgradeAndAKilledRunKeepsItsTrace) {
   TempDir dir;
   dir.Write("fw.s37", sim::MakeSRecordImage(4000 * 32, 32));  // Veloma: 10 ms a line
-  ZspValues v;
-  v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
-  v.text = {{"m_strBrandName", "Korvo"},       {"m_strProductName", "Veloma"},
-            {"m_strFirmwareFile", "fw.s37"},   {"m_strLoadModuleFile", "NOFILEHERE"},
-            {"m_strUserAtCommand", ""}};
-  const std::string settings = dir.Write("veloma.zsp", ZspBytes(7, v));
+  const std::string settings = VelomaSettings(dir);
   Child sim({kSim, "--family", "veloma"});
   const std::string dev = sim.ReadLine();
   const std::string trace = dir.File("upgrade-trace.txt");
@@ -191,12 +196,7 @@ TEST(SerialTrace, ATraceThatNamesAnInputIsRefused) {
 TEST(SerialTrace, ATraceThatCannotGrowStopsAndTheUpgradeGoesOn) {
   TempDir dir;
   dir.Write("fw.s37", sim::MakeSRecordImage(400 * 32, 32));
-  ZspValues v;
-  v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
-  v.text = {{"m_strBrandName", "Korvo"},       {"m_strProductName", "Veloma"},
-            {"m_strFirmwareFile", "fw.s37"},   {"m_strLoadModuleFile", "NOFILEHERE"},
-            {"m_strUserAtCommand", ""}};
-  const std::string settings = dir.Write("veloma.zsp", ZspBytes(7, v));
+  const std::string settings = VelomaSettings(dir);
   const std::string small = dir.File("small");
   ::mkdir(small.c_str(), 0755);
   const bool canMount =

@@ -52,6 +52,17 @@ PortHandle OpenOn(const Pty& pty, OpenResult* out = nullptr) {
   return r.port;
 }
 
+// A port at 115,200 bit/s whose writes never wait for room.
+PortHandle OpenFast(const Pty& pty) {
+  PortHandle port = OpenOn(pty);
+  if (!port) return port;
+  LineConfig dcb;
+  BuildLineConfig(4, 0, 0, 2, dcb);
+  dcb.BaudRate = 115200;
+  if (!port->SetCommState(dcb) || !port->SetCommTimeouts(LinkTimeouts(0))) return PortHandle();
+  return port;
+}
+
 TEST(PosixSerialPort, ConfiguresWritesAndReadsWithoutBlocking) {
   Pty pty;
   PortHandle port = OpenOn(pty);
@@ -173,13 +184,8 @@ TEST(PosixSerialPort, AHangUpMakesThePortLost) {
 
 TEST(PosixSerialPort, AWriteThatFindsNoRoomReportsTheQueueFull) {
   Pty pty;
-  PortHandle port = OpenOn(pty);
+  PortHandle port = OpenFast(pty);
   ASSERT_TRUE(port);
-  LineConfig dcb;
-  BuildLineConfig(4, 0, 0, 2, dcb);
-  dcb.BaudRate = 115200;
-  ASSERT_TRUE(port->SetCommState(dcb));
-  ASSERT_TRUE(port->SetCommTimeouts(LinkTimeouts(0)));  // no waiting for room
   std::string block(4096, 'x');
   uint32_t total = 0;
   bool full = false;
@@ -196,13 +202,8 @@ TEST(PosixSerialPort, AWriteThatFindsNoRoomReportsTheQueueFull) {
 
 TEST(PosixSerialPort, PurgedOutputNeverReachesTheOtherSide) {
   Pty pty;
-  PortHandle port = OpenOn(pty);
+  PortHandle port = OpenFast(pty);
   ASSERT_TRUE(port);
-  LineConfig dcb;
-  BuildLineConfig(4, 0, 0, 2, dcb);
-  dcb.BaudRate = 115200;
-  ASSERT_TRUE(port->SetCommState(dcb));
-  ASSERT_TRUE(port->SetCommTimeouts(LinkTimeouts(0)));
   // A queue full of an image nobody has read yet.
   const std::string line = "S3150000000000000000000000000000000000000000E9\r\n";
   bool full = false;
