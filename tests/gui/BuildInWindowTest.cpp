@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "StartedApp.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "fakes/WindowProgramStandIn.h"
 #include "package/WindowProgramMark.h"
 #include "run/StartupDecision.h"

@@ -6,7 +6,7 @@
 
 #include "ModemSimulator.h"
 #include "StartedApp.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "ui/SystemConfigDlg.h"
 
 namespace zefra::gui::test {

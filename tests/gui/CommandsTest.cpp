@@ -17,7 +17,7 @@
 #include "ModemSimulator.h"
 #include "SRecord.h"
 #include "ScriptedMessageBoxes.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ZefraApp.h"
 #include "fakes/WindowProgramStandIn.h"

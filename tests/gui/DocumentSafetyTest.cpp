@@ -6,7 +6,7 @@
 
 #include "DialogDriver.h"
 #include "StartedApp.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "log/ResultsLog.h"
 
 namespace zefra::gui::test {

@@ -22,8 +22,8 @@
 
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "run/CommandIds.h"
+#include "run/CommandTable.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::gui {

@@ -13,7 +13,7 @@
 
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/OutputCommands.h"
 #include "log/ResultsLog.h"
 #include "log/ResultsPrinter.h"

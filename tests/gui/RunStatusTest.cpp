@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StartedApp.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/ZefraStatusBar.h"
 
 namespace zefra::gui::test {

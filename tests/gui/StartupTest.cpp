@@ -4,7 +4,7 @@
 
 #include "FrameFixture.h"
 #include "ScriptedMessageBoxes.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/ZefraApp.h"
 #include "fakes/ZspBytes.h"

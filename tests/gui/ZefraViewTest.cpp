@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "FrameFixture.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "log/ResultsLog.h"
 
 namespace zefra::gui {

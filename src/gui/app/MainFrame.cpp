@@ -21,8 +21,8 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "run/CommandIds.h"
+#include "run/CommandTable.h"
 #include "app/OutputCommands.h"
 #include "cmd/DocumentCommands.h"
 #include "cmd/FrameCommands.h"
@@ -166,8 +166,8 @@ QAction* CMainFrame::MakeAction(int id) {
   const CommandText* text = FindCommandText(id);
   auto* action = new QAction(text ? QString::fromLatin1(text->menuText) : QString(), this);
   action->setObjectName(QStringLiteral("Command%1").arg(id));
-  action->setStatusTip(StatusTextOf(id));
-  action->setToolTip(ToolTipOf(id));
+  action->setStatusTip(QString::fromLatin1(StatusTextOf(id).c_str()));
+  action->setToolTip(QString::fromLatin1(ToolTipOf(id).c_str()));
   for (const auto& icon : kIcons)
     if (icon.id == id)
       action->setIcon(DeferredThemeIcon(QLatin1String(icon.themeName), icon.fallback));

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/MainFrame.h"
 #include "log/ResultsClipboard.h"
 #include "log/ResultsOutput.h"

@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "run/CommandIds.h"
+#include "run/CommandTable.h"
 
 namespace zefra::gui {
 namespace {

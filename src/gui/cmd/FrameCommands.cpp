@@ -1,10 +1,10 @@
 #include "cmd/FrameCommands.h"
 
 #include "app/CmdUI.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/MainFrame.h"
 #include "cmd/CloseRequest.h"
-#include "cmd/CommandRules.h"
+#include "run/CommandRules.h"
 #include "cmd/DocumentCommands.h"
 #include "cmd/UpgradeCommands.h"
 #include "dlg/AboutDlg.h"

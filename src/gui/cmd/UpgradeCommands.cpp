@@ -3,9 +3,9 @@
 #include <QFile>
 
 #include "app/CmdUI.h"
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/MainFrame.h"
-#include "cmd/CommandRules.h"
+#include "run/CommandRules.h"
 #include "cmd/DocumentCommands.h"
 #include "log/ZefraView.h"
 #include "package/FileNames.h"

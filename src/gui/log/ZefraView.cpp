@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 #include "app/ZefraStatusBar.h"
 #include "log/ResultsLog.h"
 #include "log/StatusLine.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include <QString>
+#include <string>
 #include <vector>
 
-namespace zefra::gui {
+namespace zefra {
 
 // Menu text (a tab separates the shortcut text) and prompt ("status text\ntool tip") of a
 // command.
@@ -13,8 +13,8 @@ struct CommandText {
 };
 
 const CommandText* FindCommandText(int id);
-QString StatusTextOf(int id);  // the prompt up to "\n"
-QString ToolTipOf(int id);     // the prompt after "\n"
+std::string StatusTextOf(int id);  // the prompt up to "\n"
+std::string ToolTipOf(int id);     // the prompt after "\n"
 
 // Menu 128: top-level menus with their items in order; ID_SEPARATOR is a separator.
 struct MenuLayout {
@@ -36,4 +36,4 @@ const std::vector<Accelerator>& AcceleratorTable();
 // Status bar panes in order.
 const std::vector<int>& StatusBarIndicators();
 
-}  // namespace zefra::gui
+}  // namespace zefra

@@ -1,10 +1,10 @@
-#include "cmd/CommandRules.h"
+#include "run/CommandRules.h"
 
-#include "app/CommandIds.h"
 #include "core/AppState.h"
 #include "package/ZefraDoc.h"
+#include "run/CommandIds.h"
 
-namespace zefra::gui {
+namespace zefra {
 
 CommandFlags FlagsOf(const CZefraDoc& doc, const AppState& app) {
   CommandFlags f;
@@ -65,4 +65,4 @@ std::optional<bool> RuleEnables(int id, const CommandFlags& f) {
   return enabled;
 }
 
-}  // namespace zefra::gui
+}  // namespace zefra

@@ -1,10 +1,10 @@
-#include "app/CommandTable.h"
+#include "run/CommandTable.h"
 
 #include <iterator>
 
-#include "app/CommandIds.h"
+#include "run/CommandIds.h"
 
-namespace zefra::gui {
+namespace zefra {
 namespace {
 
 const CommandText kCommands[] = {
@@ -56,18 +56,19 @@ const CommandText* FindCommandText(int id) {
   return nullptr;
 }
 
-QString StatusTextOf(int id) {
+std::string StatusTextOf(int id) {
   const CommandText* c = FindCommandText(id);
-  if (!c) return QString();
-  return QString::fromLatin1(c->prompt).section(QLatin1Char('\n'), 0, 0);
+  if (!c) return std::string();
+  const std::string prompt = c->prompt;
+  return prompt.substr(0, prompt.find('\n'));
 }
 
-QString ToolTipOf(int id) {
+std::string ToolTipOf(int id) {
   const CommandText* c = FindCommandText(id);
-  if (!c) return QString();
-  const QString prompt = QString::fromLatin1(c->prompt);
-  const int nl = prompt.indexOf(QLatin1Char('\n'));
-  return nl < 0 ? QString() : prompt.mid(nl + 1);
+  if (!c) return std::string();
+  const std::string prompt = c->prompt;
+  const size_t nl = prompt.find('\n');
+  return nl == std::string::npos ? std::string() : prompt.substr(nl + 1);
 }
 
 const std::vector<MenuLayout>& MainMenuLayout() {
@@ -120,4 +121,4 @@ const std::vector<int>& StatusBarIndicators() {
   return panes;
 }
 
-}  // namespace zefra::gui
+}  // namespace zefra

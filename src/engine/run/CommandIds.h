@@ -1,6 +1,6 @@
 #pragma once
 
-namespace zefra::gui {
+namespace zefra {
 
 // Command ids of menu 128, the toolbar, the accelerators and the status bar panes.
 enum CommandId : int {
@@ -39,4 +39,4 @@ enum CommandId : int {
 
 constexpr int kRecentFileCount = 4;
 
-}  // namespace zefra::gui
+}  // namespace zefra

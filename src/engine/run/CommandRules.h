@@ -2,11 +2,9 @@
 #include <optional>
 
 namespace zefra {
+
 class CZefraDoc;
 struct AppState;
-}  // namespace zefra
-
-namespace zefra::gui {
 
 // The inputs of the enabling rules: settings loaded, upgrade in progress, commands enabled
 // (manual operation), upgrade mode, log not empty, settings changed, abort requested, print
@@ -21,4 +19,4 @@ CommandFlags FlagsOf(const CZefraDoc& doc, const AppState& app);
 // own (framework commands, the recent files).
 std::optional<bool> RuleEnables(int id, const CommandFlags& f);
 
-}  // namespace zefra::gui
+}  // namespace zefra
