@@ -58,13 +58,30 @@ void DrawPage(HDC dc, CZefraDoc& doc, int page) {
   DeleteObject(font);
 }
 
-// Prints pages first..last; false when the document could not be started or a page failed.
-bool PrintPages(HDC dc, CZefraDoc& doc, int first, int last, bool toFile) {
+// Print to file: the file the printer's output goes to; false on Cancel.
+bool ChoosePrintFile(HWND owner, std::wstring& path) {
+  wchar_t name[MAX_PATH] = L"";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrTitle = L"Print to File";
+  ofn.lpstrFilter = L"Printer Files (*.prn)\0*.prn\0All Files (*.*)\0*.*\0";
+  ofn.lpstrDefExt = L"prn";
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+  if (!GetSaveFileNameW(&ofn)) return false;
+  path = name;
+  return true;
+}
+
+// Prints pages first..last, into `output` when it names a file; false when the document
+// could not be started or a page failed.
+bool PrintPages(HDC dc, CZefraDoc& doc, int first, int last, const std::wstring& output) {
   DOCINFOW info{};
   info.cbSize = sizeof(info);
   info.lpszDocName = L"Zefra upgrade results";
-  // The system asks for the file's name.
-  if (toFile) info.lpszOutput = L"FILE:";
+  if (!output.empty()) info.lpszOutput = output.c_str();
   if (StartDocW(dc, &info) <= 0) return false;
   bool ok = true;
   for (int page = first; ok && page <= last; ++page) {
@@ -136,8 +153,14 @@ void OnFilePrint(HWND owner, CZefraDoc& doc, FrontEnd& ui) {
     first = std::max<int>(1, pd.nFromPage);
     last = std::min<int>(pages, pd.nToPage);
   }
-  const bool toFile = (pd.Flags & PD_PRINTTOFILE) != 0;
-  if (!PrintPages(pd.hDC, doc, first, last, toFile) && GetLastError() != ERROR_CANCELLED)
+  // The program asks for the file's name: left to the spooler, a name "FILE:" is not asked
+  // for everywhere.
+  std::wstring output;
+  if ((pd.Flags & PD_PRINTTOFILE) && !ChoosePrintFile(owner, output)) {
+    DeleteDC(pd.hDC);
+    return;
+  }
+  if (!PrintPages(pd.hDC, doc, first, last, output) && GetLastError() != ERROR_CANCELLED)
     StandardMessage(ui, "Could not print the upgrade results");
   DeleteDC(pd.hDC);
 }
