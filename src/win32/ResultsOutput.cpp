@@ -144,8 +144,11 @@ void OnFilePrint(HWND owner, CZefraDoc& doc, FrontEnd& ui) {
   kept.devMode = pd.hDevMode;
   kept.devNames = pd.hDevNames;
   if (!chosen) {
-    // Cancel says nothing; a dialog that could not be shown (no printer) is told.
-    if (CommDlgExtendedError() != 0) StandardMessage(ui, "Could not create print dialog box");
+    // Cancel says nothing, and neither does a missing printer: the dialog has told that
+    // itself. Any other failure to show it is told.
+    const DWORD error = CommDlgExtendedError();
+    if (error != 0 && error != PDERR_NODEFAULTPRN && error != PDERR_NODEVICES)
+      StandardMessage(ui, "Could not create print dialog box");
     return;
   }
   int first = 1, last = pages;
