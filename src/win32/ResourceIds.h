@@ -39,3 +39,5 @@
 // The About box (100).
 #define IDC_ABOUT_NOTICE 1015
 #define IDC_ABOUT_VERSION 1016
+// The program icon in the About box, set when the box opens.
+#define IDC_ABOUT_ICON 1017

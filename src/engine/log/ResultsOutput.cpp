@@ -14,6 +14,7 @@
 namespace zefra {
 
 const char* const kResultsVersion = "2.11";
+const char* const kMsgClipboardError = "Error copying data to the Clipboard";
 
 namespace {
 

@@ -39,6 +39,9 @@ bool WriteResults(const CZefraDoc& doc, Archive& ar, const std::tm& localTime);
 // terminating zero a platform clipboard wants is the string's own.
 std::string ClipboardText(const ResultsLogState& log);
 
+// Told when the clipboard cannot take the text.
+extern const char* const kMsgClipboardError;  // "Error copying data to the Clipboard"
+
 // The pages printing offers: 1 without lines, else enough 51-line pages for every line.
 int PrintPageCount(int lineCount);
 

@@ -7,19 +7,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/ZefraVersion.h"
+#include "core/AboutText.h"
 #include "dlg/DialogSupport.h"
 
 namespace zefra::gui {
 
-const char* const CAboutDlg::kNoticePrefix = "Licensed for the upgrade of modems sold as ";
+const char* const CAboutDlg::kNoticePrefix = kAboutNoticePrefix;
 
 CAboutDlg::CAboutDlg(QWidget* parent, const std::string& brandName) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About"));
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("ProgramIcon"));
   icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-  auto* notice = new QLineEdit(FromBytes(kNoticePrefix + brandName), this);
+  auto* notice = new QLineEdit(FromBytes(AboutNotice(brandName)), this);
   notice->setObjectName(QStringLiteral("1015"));
   notice->setReadOnly(true);
   notice->setFrame(false);
@@ -31,10 +31,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, const std::string& brandName) : QDialog(pa
   auto* layout = new QGridLayout(this);
   layout->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
   // The release this build is: "Version 2.15" is zefra --version's 2.15.0.
-  layout->addWidget(new QLabel(QStringLiteral("Zefra for Windows 95/NT Version ") +
-                                   QLatin1String(kZefraReleaseName),
-                               this),
-                    0, 1);
+  layout->addWidget(new QLabel(QString::fromLatin1(AboutVersionLine().c_str()), this), 0, 1);
   layout->addWidget(new QLabel(QStringLiteral("Firmware"), this), 1, 1);
   layout->addWidget(new QLabel(QStringLiteral("Upgrade"), this), 2, 1);
   layout->addWidget(notice, 3, 0, 1, 2);

@@ -10,10 +10,6 @@ class CZefraDoc;
 
 namespace zefra::gui {
 
-// The prompt of the Configuration commands: "Select a modem" / "Select <product> modem", and
-// the rack wording for the Calvent family.
-std::string ConfigurePrompt(const CZefraDoc& doc);
-
 // Configuration > Auto: the modem choice with automatic line settings. True on OK.
 bool OnConfigureAuto(QWidget* parent, CZefraDoc& doc);
 // Configuration > Manual: the modem choice with the five line settings. True on OK.

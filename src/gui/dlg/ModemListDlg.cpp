@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "discovery/ModemConfiguration.h"
 #include "discovery/ModemSelection.h"
 #include "dlg/DialogSupport.h"
 #include "package/ZefraDoc.h"
@@ -27,7 +28,8 @@ QDialogButtonBox* OkCancel(QDialog* dialog, const char* ok, const char* cancel) 
   return buttons;
 }
 
-QComboBox* FixedList(QWidget* parent, const char* id, std::initializer_list<const char*> rows) {
+template <size_t N>
+QComboBox* FixedList(QWidget* parent, const char* id, const char* const (&rows)[N]) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromLatin1(id));
   for (const char* row : rows) list->addItem(QString::fromLatin1(row));
@@ -77,13 +79,11 @@ int CAutoConfigDlg::exec() {
 CManualConfigDlg::CManualConfigDlg(QWidget* parent, const CZefraDoc& doc)
     : CModemListDlg(parent, doc) {
   setWindowTitle(QStringLiteral("Manual Configure"));
-  m_pBaud = FixedList(this, "120",
-                      {"110", "300", "600", "1200", "2400", "4800", "7200", "9600", "14,400",
-                       "*19,200", "28,800", "38,400", "57,600", "*115,200", "Auto"});
-  m_pFlow = FixedList(this, "1088", {"HARDWARE"});
-  m_pDataBits = FixedList(this, "1089", {"*Eight", "Seven"});
-  m_pParity = FixedList(this, "1087", {"EVEN", "ODD", "MARK", "SPACE", "*NONE"});
-  m_pStopBits = FixedList(this, "1090", {"*One", "Two"});
+  m_pBaud = FixedList(this, "120", kBaudRateEntries);
+  m_pFlow = FixedList(this, "1088", kFlowControlEntries);
+  m_pDataBits = FixedList(this, "1089", kDataBitsEntries);
+  m_pParity = FixedList(this, "1087", kParityEntries);
+  m_pStopBits = FixedList(this, "1090", kStopBitsEntries);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_pPrompt);

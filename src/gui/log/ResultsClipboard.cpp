@@ -8,8 +8,6 @@
 
 namespace zefra::gui {
 
-const char* const kMsgClipboardError = "Error copying data to the Clipboard";
-
 void CopyResultsToClipboard(const ResultsLogState& log, FrontEnd& ui) {
   const std::string text = ClipboardText(log);
   QClipboard* clipboard = QGuiApplication::clipboard();

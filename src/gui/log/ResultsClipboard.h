@@ -7,8 +7,6 @@ struct ResultsLogState;
 
 namespace zefra::gui {
 
-extern const char* const kMsgClipboardError;  // "Error copying data to the Clipboard"
-
 // Copy (57634): the lines of the current pass, each ending in CR LF, as plain text on the
 // clipboard. When there is no clipboard the person is told.
 void CopyResultsToClipboard(const ResultsLogState& log, FrontEnd& ui);

@@ -1,0 +1,162 @@
+#include "FrameCommands.h"
+
+#include "AboutDialog.h"
+#include "ConfigureDialogs.h"
+#include "MainFrame.h"
+#include "ResultsOutput.h"
+#include "core/Platform.h"
+#include "log/ResultsOutput.h"
+#include "package/ExtractSources.h"
+#include "package/FileNames.h"
+#include "run/CommandIds.h"
+#include "run/CommandRules.h"
+
+namespace zefra::win32 {
+
+FrameCommands::FrameCommands(MainFrame& frame) : m_frame(frame) {
+  frame.Engine().Run().SetHooks(
+      {// Upgrade mode never writes settings: the choice only clears the changed flag.
+       [this] { m_frame.Doc().m_bSettingsChanged = 0; },
+       // After the run has unwound: the close request, which asks nothing now.
+       [this] { PostMessageW(m_frame.Handle(), WM_CLOSE, 0, 0); }});
+  Install();
+}
+
+FrameCommands::~FrameCommands() {
+  m_frame.Engine().Run().SetHooks({});
+  m_frame.SetRunUpgradeHandler(nullptr);
+  m_frame.SetCloseHandler(nullptr);
+  m_frame.UI().SetProgressCloseHandler(nullptr);
+}
+
+void FrameCommands::Install() {
+  MainFrame& f = m_frame;
+  const HWND owner = f.Handle();
+  CZefraDoc& doc = f.Doc();
+  Win32FrontEnd& ui = f.UI();
+
+  f.SetCommandHandler(ID_INITIATE_UPGRADE, [this] { OnInitiateUpgrade(); });
+  f.SetCommandHandler(ID_DETECT_MODEMS, [this] { OnDetectModems(); });
+  f.SetCommandHandler(ID_SAVE_UPGRADE_RESULTS, [this] { OnSaveResults(); });
+  f.SetCommandHandler(ID_EXTRACT_SOURCE_FILES,
+                      [&f] { OnExtractSourceFiles(f.Doc(), f.App(), f.UI()); });
+  f.SetCommandHandler(ID_EDIT_COPY, [owner, &doc, &ui] { OnEditCopy(owner, doc, ui); });
+  f.SetCommandHandler(ID_FILE_PRINT, [owner, &doc, &ui] { OnFilePrint(owner, doc, ui); });
+  f.SetCommandHandler(ID_FILE_PRINT_SETUP, [owner] { OnFilePrintSetup(owner); });
+  f.SetCommandHandler(ID_APP_ABOUT, [owner, &doc, &ui] { OnAppAbout(owner, doc, ui); });
+  f.SetCommandHandler(ID_CONFIGURE_AUTO, [owner, &doc, &ui] { OnConfigureAuto(owner, doc, ui); });
+  f.SetCommandHandler(ID_CONFIGURE_MANUAL,
+                      [owner, &doc, &ui] { OnConfigureManual(owner, doc, ui); });
+
+  // Every command with a rule of its own; all but Upgrade and the file-type pane refresh the
+  // status line after setting their state.
+  for (int id : {ID_APP_ABOUT, ID_FILE_PRINT_SETUP, ID_FILE_NEW, ID_EXTRACT_FROM_OTHER_EXE,
+                 ID_FILE_SAVE_AS, ID_BUILD_EXECUTABLE, ID_FILE_SAVE, ID_EXTRACT_SOURCE_FILES,
+                 ID_CONFIGURE_AUTO, ID_CONFIGURE_MANUAL, ID_SELECT_UPGRADE_FILES, ID_DETECT_MODEMS,
+                 ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_SAVE_UPGRADE_RESULTS, ID_EDIT_COPY}) {
+    f.SetUpdateHandler(id, [&f, id](CommandState& state) {
+      state.enabled = *RuleEnables(id, FlagsOf(f.Doc(), f.App()));
+      f.UI().UpdateStatusLine();
+    });
+  }
+  f.SetUpdateHandler(ID_FILE_TYPE, [&f](CommandState& state) {
+    state.enabled = *RuleEnables(ID_FILE_TYPE, FlagsOf(f.Doc(), f.App()));
+  });
+  f.SetUpdateHandler(ID_FILE_OPEN, [this](CommandState& state) { OnUpdateFileOpen(state); });
+  f.SetUpdateHandler(ID_INITIATE_UPGRADE,
+                     [this](CommandState& state) { OnUpdateInitiateUpgrade(state); });
+
+  f.SetRunUpgradeHandler([&f] { f.Engine().Run().OnRunUpgrade(); });
+  // Closing the progress window of an upgrade is the program's close request, which asks
+  // the abort question; an extraction cannot be stopped and goes on.
+  f.UI().SetProgressCloseHandler([&f] {
+    if (f.Doc().m_bUpgradeInProgress) PostMessageW(f.Handle(), WM_CLOSE, 0, 0);
+  });
+  f.SetCloseHandler([this] { return OnClose(); });
+}
+
+void FrameCommands::OnInitiateUpgrade() {
+  CZefraDoc& doc = m_frame.Doc();
+  doc.m_bAbortRequested = 0;
+  doc.m_bUpgradeInProgress = 1;
+  // The default name of the results file: the title without its extension.
+  doc.m_szExeBaseName = FileTitleOf(m_frame.DocumentTitle());
+  // Upgrade mode: settings are never saved.
+  doc.m_bSettingsChanged = 0;
+  m_frame.View().ClearLog();
+  if (!doc.m_bFilesSelected) {
+    // The package names no images to send: the initiation is withdrawn, and the abort flag
+    // keeps Upgrade disabled.
+    doc.m_bAbortRequested = 1;
+    doc.m_bUpgradeInProgress = 0;
+    return;
+  }
+  m_bRunPosted = 0;
+}
+
+void FrameCommands::OnUpdateInitiateUpgrade(CommandState& state) {
+  CZefraDoc& doc = m_frame.Doc();
+  if (!doc.m_bSettingsLoaded || doc.m_bUpgradeInProgress || doc.m_bAbortRequested) {
+    state.enabled = false;
+    if (!m_bRunPosted && doc.m_bUpgradeInProgress) {
+      m_frame.PostRunUpgrade();
+      m_bRunPosted = 1;
+    }
+    return;
+  }
+  state.enabled = m_frame.App().m_bCommandsEnabled != 0;
+  // The detection a newly read record asks for.
+  m_frame.Engine().DetectModems();
+}
+
+void FrameCommands::OnUpdateFileOpen(CommandState& state) {
+  AppState& app = m_frame.App();
+  if (app.m_bAutoStart && app.m_bDiscoveryDone) {
+    state.enabled = false;
+    app.m_bAutoStart = 0;
+    OnInitiateUpgrade();
+    m_frame.UI().UpdateStatusLine();
+    return;
+  }
+  state.enabled = *RuleEnables(ID_FILE_OPEN, FlagsOf(m_frame.Doc(), app));
+  m_frame.UI().UpdateStatusLine();
+}
+
+void FrameCommands::OnDetectModems() {
+  CZefraDoc& doc = m_frame.Doc();
+  doc.m_bModemsDetected = 0;
+  doc.m_bDetectRequested = 1;
+}
+
+void FrameCommands::OnSaveResults() {
+  CZefraDoc& doc = m_frame.Doc();
+  doc.m_szExeBaseName = FileTitleOf(m_frame.DocumentTitle());
+  // Never over the running program or the file its package is read from.
+  std::vector<std::string> programFiles = {platform::RunningProgramPath()};
+  if (!m_frame.App().m_strProgramFile.empty())
+    programFiles.push_back(m_frame.App().m_strProgramFile);
+  zefra::OnSaveResults(doc, m_frame.UI(), programFiles);
+}
+
+bool FrameCommands::OnClose() {
+  CZefraDoc& doc = m_frame.Doc();
+  const AppState& app = m_frame.App();
+  UpgradeRun& run = m_frame.Engine().Run();
+  if (app.m_bUpgradeExe) doc.m_bSettingsChanged = 0;
+  doc.m_bSaveFailed = 0;
+  if (doc.m_bUpgradeInProgress) {
+    // A stray Enter must not stop an upgrade half-way.
+    m_frame.UI().SetDefaultNo(true);
+    run.ConfirmAbortRequest();
+    m_frame.UI().SetDefaultNo(false);
+    return false;
+  }
+  if (!run.m_bExitRequested && !app.m_bAutoExit &&
+      m_frame.UI().MessageBox("Exit Zefra?", "Exit Program", MsgButtons::YesNo,
+                              MsgIcon::Question) != MsgAnswer::Yes)
+    return false;
+  run.ReleasePortAndLine();
+  return true;
+}
+
+}  // namespace zefra::win32

@@ -1,0 +1,34 @@
+#pragma once
+
+namespace zefra::win32 {
+
+class MainFrame;
+struct CommandState;
+
+// The commands of upgrade mode on the frame: Upgrade with its update handler (the detection a
+// loaded record asks for, the run posted once per initiation), the automatic start in the
+// update handler of File Open, Detect Modems, the results and extraction commands, the
+// dialogs' commands, the enabling rules, the run's hooks and the close request.
+class FrameCommands {
+ public:
+  explicit FrameCommands(MainFrame& frame);
+  ~FrameCommands();
+  FrameCommands(const FrameCommands&) = delete;
+  FrameCommands& operator=(const FrameCommands&) = delete;
+
+  void OnInitiateUpgrade();
+  void OnUpdateInitiateUpgrade(CommandState& state);
+  void OnUpdateFileOpen(CommandState& state);
+  void OnDetectModems();
+  void OnSaveResults();
+  // The close request of the window: false keeps it open.
+  bool OnClose();
+
+ private:
+  void Install();
+
+  MainFrame& m_frame;
+  int m_bRunPosted = 0;  // the run message went out for the current initiation
+};
+
+}  // namespace zefra::win32

@@ -1,0 +1,94 @@
+// The window program's start: the role from the program's own name, the arguments, the trace
+// check, then the main frame over the package of the program's own file.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FrameCommands.h"
+#include "MainFrame.h"
+#include "core/Platform.h"
+#include "run/StartupDecision.h"
+#include "run/TraceInputs.h"
+
+namespace {
+
+using zefra::platform::Utf8FromWide;
+using zefra::platform::WideFromUtf8;
+
+const wchar_t kBuilderNotice[] =
+    L"zefra.exe is the window program of the Zefra upgrade executables: it runs the upgrade "
+    L"that an upgrade executable carries.\n\n"
+    L"Settings files and upgrade executables are made with Zefra on Linux: with the window "
+    L"program zefra, or with\n\n"
+    L"zefra-cli build SETTINGS.zsp --program zefra.exe -o UPGRADE.exe";
+
+std::vector<std::string> Arguments() {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!argv) return args;
+  for (int i = 1; i < count; ++i) args.push_back(Utf8FromWide(argv[i]));
+  LocalFree(argv);
+  return args;
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::current_path(ec);
+  return ec ? std::string() : Utf8FromWide(dir.wstring());
+}
+
+std::string Environment(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return std::string();
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, &value[0], size));
+  return Utf8FromWide(value);
+}
+
+// The trace empties its file when it opens: it must not be the program's own file (an
+// upgrade executable reads itself) or a file named on the command line, or their images.
+std::string WhyTraceIsRefused(const std::string& programPath, const std::vector<std::string>& args) {
+  const std::string trace = Environment(L"ZEFRA_TRACE");
+  if (trace.empty()) return std::string();
+  std::vector<std::string> inputs = zefra::FilesReadFrom(programPath);
+  for (const std::string& arg : args) {
+    const std::vector<std::string> files = zefra::FilesReadFrom(arg);
+    inputs.insert(inputs.end(), files.begin(), files.end());
+  }
+  return zefra::WhyTraceIsRefused("ZEFRA_TRACE=" + trace, trace, inputs);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nCmdShow) {
+  const std::string programPath = zefra::platform::RunningProgramPath();
+  const std::vector<std::string> args = Arguments();
+  const std::string refused = WhyTraceIsRefused(programPath, args);
+  if (!refused.empty()) {
+    MessageBoxW(nullptr, WideFromUtf8(refused).c_str(), L"Zefra", MB_OK | MB_ICONSTOP);
+    return 2;
+  }
+  const zefra::StartupDecision decision =
+      zefra::DecideStartup(programPath, args, CurrentDirectory());
+  if (!decision.app.m_bUpgradeExe) {
+    MessageBoxW(nullptr, kBuilderNotice, L"Zefra", MB_OK | MB_ICONINFORMATION);
+    return 1;
+  }
+
+  INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  zefra::win32::MainFrame frame(decision.app);
+  if (!frame.Create()) return 1;
+  zefra::win32::FrameCommands commands(frame);
+  // A file that cannot be read has been reported; without its document the program ends.
+  if (!frame.OpenDocumentFile(decision.openPath)) return 0;
+  frame.Show(nCmdShow);
+  return frame.Run();
+}
