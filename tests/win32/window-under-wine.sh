@@ -158,13 +158,14 @@ silent_modem() {
     ends_with any
 }
 
-# The modem takes a minute to program, so the close request surely meets the run.
+# The modem takes a minute to program, so the close request surely meets the run. The abort
+# question's default is No (Return keeps the upgrade going): Y answers it.
 close_during_run() {
   start_modems veloma 1 Veloma --set program-ms=60000
   start_window veloma-window.exe &&
     verify_box && choose_modem && progress_shows &&
     press alt+F4 &&
-    box "Abort Upgrade" "Abort firmware upgrade, and exit?" Return &&
+    box "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
     box Zefra "Program Aborted" Return &&
     ends_with any
 }
