@@ -303,8 +303,8 @@ void ResultsView::OnPaint() {
   SetBkMode(dc, TRANSPARENT);
   const int h = std::max(1, m_doc.m_nLineHeight);
   const int n = m_doc.m_bWrapped ? kWrappedPaintLines : m_doc.m_nLineCount;
-  const int first = std::max(0, (static_cast<int>(ps.rcPaint.top) + m_ptScroll.y) / h);
-  const int end = std::min(n, (static_cast<int>(ps.rcPaint.bottom) + m_ptScroll.y) / h + 1);
+  const int first = std::max(0, static_cast<int>(ps.rcPaint.top + m_ptScroll.y) / h);
+  const int end = std::min(n, static_cast<int>(ps.rcPaint.bottom + m_ptScroll.y) / h + 1);
   for (int i = first; i < end; ++i) {
     const std::string& line = m_doc.m_astrLog[static_cast<size_t>(i)];
     if (line.empty()) continue;
@@ -341,13 +341,17 @@ LRESULT ResultsView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND: return 1;  // the paint fills what it draws
     case WM_SIZE: OnSize(LOWORD(lp), HIWORD(lp)); return 0;
     case WM_VSCROLL: {
-      SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_TRACKPOS;
       GetScrollInfo(m_hWnd, SB_VERT, &si);
       OnVScroll(LOWORD(wp), si.nTrackPos);
       return 0;
     }
     case WM_HSCROLL: {
-      SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_TRACKPOS;
       GetScrollInfo(m_hWnd, SB_HORZ, &si);
       OnHScroll(LOWORD(wp), si.nTrackPos);
       return 0;

@@ -73,7 +73,7 @@ MsgAnswer Win32FrontEnd::MessageBox(const std::string& text, const std::string& 
                                     MsgButtons buttons, MsgIcon icon) {
   const std::wstring wtext = ShownText(text);
   const std::wstring wcaption = ShownText(caption);
-  const int answer = MessageBoxW(BoxOwner(), wtext.c_str(), wcaption.c_str(),
+  const int answer = ::MessageBoxW(BoxOwner(), wtext.c_str(), wcaption.c_str(),
                                  MessageBoxStyle(buttons, icon, m_bDefaultNo));
   return AnswerOf(answer);
 }

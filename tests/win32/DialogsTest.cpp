@@ -172,7 +172,8 @@ TEST_F(Win32Dialogs, ModelessWindowsDisableTheirOwnerOnlyWhileTheyExist) {
         created = window(owner.hWnd, disabledInside);
       }
       EXPECT_EQ(created, !c.creationRefused);
-      if (created) EXPECT_TRUE(disabledInside);
+      // A failed Create gives the owner back at once, not only when the object goes.
+      EXPECT_EQ(disabledInside, created || !c.ownerEnabledBefore);
       EXPECT_EQ(IsWindowEnabled(owner.hWnd) != FALSE, c.ownerEnabledBefore);
     }
   }
