@@ -135,15 +135,21 @@ upgrades_the_modem() {
     ends_with 0 && received 1
 }
 
+# The tail cut off, as by a broken download: the firmware's end and the trailer are missing.
+# The file opened, so the window stays, without settings (nothing can start); closing it asks
+# nothing in automatic operation.
 damaged_package() {
-  head -c -16 veloma-window.exe >damaged-window.exe
+  head -c -1000 veloma-window.exe >damaged-window.exe
   start_window damaged-window.exe &&
     box Zefra "Corrupt or bad executable file" Return &&
+    wait_window "Untitled - Zefra" && press alt+F4 &&
     ends_with any
 }
 
+# Told twice: by the probe that found nothing, then by the run it started.
 no_modem() {
   start_window veloma-window.exe &&
+    box Zefra "No modems found on system, Check power and cables" Return &&
     box Zefra "No modems found on system, Check power and cables" Return &&
     ends_with any
 }
@@ -175,7 +181,7 @@ rm -rf "$screens"  # a screenshot there is of this run's failure only
 if [ -x "$window_exe" ]; then
   "$cli" build veloma.zsp --program "$window_exe" -o veloma-window.exe >/dev/null
   check "an upgrade executable upgrades the modem by itself and closes" in_window upgrades_the_modem
-  check "a damaged package: the reader's message, the program ends" in_window damaged_package
+  check "a damaged package: the reader's message, an empty window that closes without a question" in_window damaged_package
   check "no modem: the message, the program ends" in_window no_modem
   check "a modem silent mid-image: the failure report and the outcome" in_window silent_modem
   check "a close request during the run aborts it, the program ends" in_window close_during_run
