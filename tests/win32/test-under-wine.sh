@@ -29,7 +29,9 @@ done
 
 work=$(mktemp -d /tmp/zefra-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-simpid= xvfbpid= openboxpid=
+simpid=''
+xvfbpid=''
+openboxpid=''
 cleanup() {
   [ -n "$simpid" ] && { kill "$simpid" 2>/dev/null || true; wait "$simpid" 2>/dev/null || true; }
   wineserver -k 2>/dev/null || true
@@ -48,7 +50,8 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -s "$work/display" ] || { echo "test-windows: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$work/display")
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
 openbox >"$work/openbox.log" 2>&1 &
 openboxpid=$!
 for _ in $(seq 300); do
@@ -188,6 +191,7 @@ same_as_linux() {
 check "an absent COM port: the texts and outcome of Linux" \
   same_as_linux upgrade veloma.zsp --port COM64 --yes
 
+# shellcheck source=tests/win32/window-under-wine.sh
 . "$root/tests/win32/window-under-wine.sh"
 
 if [ "$failures" -ne 0 ]; then

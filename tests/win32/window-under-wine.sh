@@ -4,6 +4,7 @@
 # title on the X display; a message box's text is read from Wine's message box channel
 # (WINEDEBUG=+msgbox), which traces every box's text as the box opens.
 # Sourced by test-under-wine.sh, whose work folder, display, helpers and check it uses.
+# shellcheck shell=bash disable=SC2154
 
 window_exe=$windows/src/win32/zefra.exe
 # Seconds a window may take to come or go, and the program to end: a cold CI machine under
@@ -20,6 +21,7 @@ window_log=  # its Wine output, with the message box texts
 # xdotool search --sync dies of an X error when a window goes while it looks at it.
 wait_window() {
   local pattern deadline=$((SECONDS + ${2:-$step_limit}))
+  # shellcheck disable=SC2016
   pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$"
   while [ "$SECONDS" -lt "$deadline" ]; do
     window_id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
