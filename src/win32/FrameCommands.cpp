@@ -13,7 +13,13 @@
 
 namespace zefra::win32 {
 
-FrameCommands::FrameCommands(MainFrame& frame) : m_frame(frame) {
+FrameCommands::FrameCommands(MainFrame& frame)
+    : m_frame(frame),
+      // Upgrade mode has no document commands: the package names the images, and settings
+      // are never saved.
+      m_upgrade(frame.Engine(), m_bRunPosted,
+                {[&frame] { frame.View().ClearLog(); }, [&frame] { frame.PostRunUpgrade(); },
+                 nullptr, nullptr, nullptr}) {
   frame.Engine().Run().SetHooks(
       {// Upgrade mode never writes settings: the choice only clears the changed flag.
        [this] { m_frame.Doc().m_bSettingsChanged = 0; },
@@ -35,8 +41,9 @@ void FrameCommands::Install() {
   CZefraDoc& doc = f.Doc();
   Win32FrontEnd& ui = f.UI();
 
-  f.SetCommandHandler(ID_INITIATE_UPGRADE, [this] { OnInitiateUpgrade(); });
-  f.SetCommandHandler(ID_DETECT_MODEMS, [this] { OnDetectModems(); });
+  f.SetCommandHandler(ID_INITIATE_UPGRADE,
+                      [this] { m_upgrade.OnInitiateUpgrade(m_frame.DocumentTitle()); });
+  f.SetCommandHandler(ID_DETECT_MODEMS, [this] { m_upgrade.OnDetectModems(); });
   f.SetCommandHandler(ID_SAVE_UPGRADE_RESULTS, [this] { OnSaveResults(); });
   f.SetCommandHandler(ID_EXTRACT_SOURCE_FILES,
                       [&f] { OnExtractSourceFiles(f.Doc(), f.App(), f.UI()); });
@@ -62,9 +69,12 @@ void FrameCommands::Install() {
   f.SetUpdateHandler(ID_FILE_TYPE, [&f](CommandState& state) {
     state.enabled = *RuleEnables(ID_FILE_TYPE, FlagsOf(f.Doc(), f.App()));
   });
-  f.SetUpdateHandler(ID_FILE_OPEN, [this](CommandState& state) { OnUpdateFileOpen(state); });
-  f.SetUpdateHandler(ID_INITIATE_UPGRADE,
-                     [this](CommandState& state) { OnUpdateInitiateUpgrade(state); });
+  f.SetUpdateHandler(ID_FILE_OPEN, [this](CommandState& state) {
+    state.enabled = m_upgrade.OnUpdateFileOpen(m_frame.DocumentTitle());
+  });
+  f.SetUpdateHandler(ID_INITIATE_UPGRADE, [this](CommandState& state) {
+    state.enabled = m_upgrade.OnUpdateInitiateUpgrade(false);
+  });
 
   f.SetRunUpgradeHandler([&f] { f.Engine().Run().OnRunUpgrade(); });
   // Closing the progress window of an upgrade is the program's close request, which asks
@@ -73,59 +83,6 @@ void FrameCommands::Install() {
     if (f.Doc().m_bUpgradeInProgress) PostMessageW(f.Handle(), WM_CLOSE, 0, 0);
   });
   f.SetCloseHandler([this] { return OnClose(); });
-}
-
-void FrameCommands::OnInitiateUpgrade() {
-  CZefraDoc& doc = m_frame.Doc();
-  doc.m_bAbortRequested = 0;
-  doc.m_bUpgradeInProgress = 1;
-  // The default name of the results file: the title without its extension.
-  doc.m_szExeBaseName = FileTitleOf(m_frame.DocumentTitle());
-  // Upgrade mode: settings are never saved.
-  doc.m_bSettingsChanged = 0;
-  m_frame.View().ClearLog();
-  if (!doc.m_bFilesSelected) {
-    // The package names no images to send: the initiation is withdrawn, and the abort flag
-    // keeps Upgrade disabled.
-    doc.m_bAbortRequested = 1;
-    doc.m_bUpgradeInProgress = 0;
-    return;
-  }
-  m_bRunPosted = 0;
-}
-
-void FrameCommands::OnUpdateInitiateUpgrade(CommandState& state) {
-  CZefraDoc& doc = m_frame.Doc();
-  if (!doc.m_bSettingsLoaded || doc.m_bUpgradeInProgress || doc.m_bAbortRequested) {
-    state.enabled = false;
-    if (!m_bRunPosted && doc.m_bUpgradeInProgress) {
-      m_frame.PostRunUpgrade();
-      m_bRunPosted = 1;
-    }
-    return;
-  }
-  state.enabled = m_frame.App().m_bCommandsEnabled != 0;
-  // The detection a newly read record asks for.
-  m_frame.Engine().DetectModems();
-}
-
-void FrameCommands::OnUpdateFileOpen(CommandState& state) {
-  AppState& app = m_frame.App();
-  if (app.m_bAutoStart && app.m_bDiscoveryDone) {
-    state.enabled = false;
-    app.m_bAutoStart = 0;
-    OnInitiateUpgrade();
-    m_frame.UI().UpdateStatusLine();
-    return;
-  }
-  state.enabled = *RuleEnables(ID_FILE_OPEN, FlagsOf(m_frame.Doc(), app));
-  m_frame.UI().UpdateStatusLine();
-}
-
-void FrameCommands::OnDetectModems() {
-  CZefraDoc& doc = m_frame.Doc();
-  doc.m_bModemsDetected = 0;
-  doc.m_bDetectRequested = 1;
 }
 
 void FrameCommands::OnSaveResults() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "run/UpgradeCommands.h"
 
 namespace zefra::win32 {
 
@@ -16,10 +17,6 @@ class FrameCommands {
   FrameCommands(const FrameCommands&) = delete;
   FrameCommands& operator=(const FrameCommands&) = delete;
 
-  void OnInitiateUpgrade();
-  void OnUpdateInitiateUpgrade(CommandState& state);
-  void OnUpdateFileOpen(CommandState& state);
-  void OnDetectModems();
   void OnSaveResults();
   // The close request of the window: false keeps it open.
   bool OnClose();
@@ -29,6 +26,7 @@ class FrameCommands {
 
   MainFrame& m_frame;
   int m_bRunPosted = 0;  // the run message went out for the current initiation
+  UpgradeCommands m_upgrade;
 };
 
 }  // namespace zefra::win32

@@ -6,6 +6,7 @@
 
 #include "FrameBars.h"
 #include "WinText.h"
+#include "log/LogPaging.h"
 #include "log/ResultsLog.h"
 #include "log/StatusLine.h"
 #include "package/ZefraDoc.h"
@@ -14,7 +15,6 @@
 namespace zefra::win32 {
 namespace {
 
-constexpr int kMaxLogicalHeight = 0x7FFF;
 constexpr int kWrappedPaintLines = kLogSlots - 1;  // slots 0..1637 after a wrap
 const wchar_t kClassName[] = L"ZefraResultsView";
 const wchar_t kFileTypeBlanks[] = L"        ";
@@ -109,7 +109,7 @@ void ResultsView::OnUpdate() {
     m_doc.m_bGrowView = 0;
   }
   if (m_doc.m_bGrowView) {
-    m_sizeTotal.cy = std::min<LONG>(2 * m_sizeTotal.cy, kMaxLogicalHeight);
+    m_sizeTotal.cy = GrownLogHeight(m_sizeTotal.cy);
     SetScrollMode(true);
     m_doc.m_bGrowView = 0;
     return;
@@ -127,13 +127,12 @@ void ResultsView::AppendLogLine(const std::string& text) {
   const int h = std::max(1, log.m_nLineHeight);
   StoreLogLine(log, text);
 
-  if ((log.m_nLinesOnPage + log.m_nLineCount) * h >= m_sizeTotal.cy - m_nMarginLines * h) {
+  if (LogNeedsGrow(log, m_sizeTotal.cy, m_nMarginLines)) {
     log.m_bGrowView = 1;
     OnUpdate();
   }
-  if (log.m_nLinesOnPage * h > m_sizePage.cy - m_nMarginLines * h || log.m_bForcePageJump) {
-    log.m_nPageTopLine = log.m_nLineCount;
-    log.m_nLinesOnPage = -1;
+  if (LogNeedsPageJump(log, m_sizePage.cy, m_nMarginLines)) {
+    MarkPageJump(log);
     if (!log.m_bScrolling) {
       log.m_bStartScrolling = 1;
       m_bHasJumped = true;
@@ -187,7 +186,7 @@ RECT ResultsView::LineRect(int index) const {
 }
 
 void ResultsView::OnSize(int cx, int cy) {
-  m_nMarginLines = m_bHasJumped ? 2 : 8;
+  m_nMarginLines = MarginLinesAfterResize(m_bHasJumped);
   m_sizeClient = {cx, cy};
   m_sizePage.cy = cy;
   UpdateScrollBars();

@@ -159,6 +159,20 @@ TEST(Printing, EachPageDrawsItsLinesAndTheLastTheRemainder) {
   }
 }
 
+TEST(Printing, PageHeaderNamesProductTimeAndPage) {
+  CZefraDoc doc;
+  doc.m_strProductName = "Veloma";
+  const std::tm at = At(1998, 3, 3, 2, 14, 5, 9);
+  PrintPageHeader header = PrintHeader(doc, 2, 3, at);
+  EXPECT_EQ(header.title, "Veloma firmware upgrade results");
+  EXPECT_EQ(header.printed, "March 3, 1998 14:05");
+  EXPECT_EQ(header.page, "Page 2 of 3");
+  doc.m_strBrandName = "Korvo";
+  EXPECT_EQ(PrintHeader(doc, 1, 1, At(2031, 12, 31, 3, 0, 0, 0)).title,
+            "Korvo Veloma firmware upgrade results");
+  EXPECT_EQ(PrintHeader(doc, 1, 1, At(2031, 12, 31, 3, 0, 0, 0)).printed, "December 31, 2031 00:00");
+}
+
 class SaveResultsTest : public ::testing::Test {
  protected:
   PackageWorkspace ws;

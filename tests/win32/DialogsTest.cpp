@@ -335,6 +335,40 @@ TEST_F(Win32Dialogs, AboutShowsTheReleaseAndTheBrandNotice) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(Win32Dialogs, ADialogThatCannotBeShownIsToldAndChangesNothing) {
+  SKIP_WITHOUT_DISPLAY();
+  doc.m_strSelectedModem = "old";
+  struct Case {
+    const char* message;
+    std::function<void()> show;
+  };
+  const Case cases[] = {
+      {"Could not create About dialog box", [&] { OnAppAbout(owner.hWnd, doc, ui); }},
+      {"Could not create auto settings dialog box",
+       [&] { OnConfigureAuto(owner.hWnd, doc, ui); }},
+      {"Could not create manual settings dialog box",
+       [&] { OnConfigureManual(owner.hWnd, doc, ui); }},
+      {"Could not create modem select dialog box", [&] {
+         std::string chosen;
+         int index = 0;
+         EXPECT_FALSE(ChooseModemDialog(owner.hWnd, doc, ui, "Select a modem", "Select a modem",
+                                        {"Modem COM1"}, chosen, index));
+       }},
+  };
+  for (const Case& c : cases) {
+    ui.boxes.clear();
+    {
+      DialogCreationRefused refused;
+      c.show();
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u) << c.message;
+    EXPECT_EQ(ui.boxes[0].text, c.message);
+    EXPECT_EQ(ui.boxes[0].caption, "Zefra");
+    EXPECT_EQ(doc.m_strSelectedModem, "old");
+    EXPECT_EQ(doc.m_bModemChosen, 0);
+  }
+}
+
 TEST_F(Win32Dialogs, CopyPutsTheLogLinesOnTheClipboardAsText) {
   SKIP_WITHOUT_DISPLAY();
   doc.m_astrLog[0] = "a";

@@ -65,6 +65,7 @@ TEST_F(ViewFixture, WrapPutsTheMarkerFirstAndTheNewLineOnTop) {
 
 TEST_F(ViewFixture, GrowsDoublingUpToTheLogicalLimit) {
   const LONG initial = view.TotalSize().cy;
+  if (2 * initial > 0x7FFF) GTEST_SKIP() << "a screen this tall starts at the limit";
   // Enough lines to reach the bottom margin of the whole logical height at least once.
   const int lines = static_cast<int>(initial / kLineHeight);
   Append(std::min(lines, kLogPassLines));

@@ -40,6 +40,20 @@ std::string FormatResultsTime(const std::tm& t) {
   return text;
 }
 
+PrintPageHeader PrintHeader(const CZefraDoc& doc, int page, int pages, const std::tm& t) {
+  PrintPageHeader header;
+  const std::string product = doc.m_strBrandName.empty()
+                                  ? doc.m_strProductName
+                                  : doc.m_strBrandName + " " + doc.m_strProductName;
+  header.title = product + " firmware upgrade results";
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %d, %04d %02d:%02d", kMonths[Clamp(t.tm_mon, 0, 11)],
+                t.tm_mday, t.tm_year + 1900, t.tm_hour, t.tm_min);
+  header.printed = text;
+  header.page = "Page " + std::to_string(page) + " of " + std::to_string(pages);
+  return header;
+}
+
 std::string ResultsHeader(const CZefraDoc& doc, const std::tm& localTime) {
   std::string h;
   h += doc.m_strBrandName + " \n";

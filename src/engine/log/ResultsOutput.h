@@ -56,6 +56,16 @@ struct PrintLineRange {
 };
 PrintLineRange PrintedLines(const ResultsLogState& log);
 
+// The line above every printed page's log lines, so that a sheet out of the pile still says
+// what it is: "<brand> <product> firmware upgrade results" on the left, the time of printing
+// ("March 3, 1998 14:05", English names) in the middle, "Page n of m" on the right.
+struct PrintPageHeader {
+  std::string title;
+  std::string printed;
+  std::string page;
+};
+PrintPageHeader PrintHeader(const CZefraDoc& doc, int page, int pages, const std::tm& printedAt);
+
 // The command Save Upgrade Results: the save dialog (initial name m_szExeBaseName + ".txt"),
 // then the results file written into a new file beside the chosen one and moved into place
 // when complete. The results never replace a settings file or one of `programFiles` (the

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "run/UpgradeCommands.h"
 
 namespace zefra {
 class ZefraEngine;
@@ -12,11 +15,10 @@ struct CCmdUI;
 
 // Initiate Upgrade, its update handler (which runs the detection a loaded record asks for and
 // posts the run once per initiation), the automatic start in the update handler of File Open,
-// and Detect Modems.
+// and Detect Modems: the engine's commands over this window and its document commands.
 class CUpgradeCommands {
  public:
-  CUpgradeCommands(CMainFrame& frame, ZefraEngine& engine, CDocumentCommands& documents)
-      : m_frame(frame), m_engine(engine), m_documents(documents) {}
+  CUpgradeCommands(CMainFrame& frame, ZefraEngine& engine, CDocumentCommands& documents);
 
   void OnInitiateUpgrade();
   void OnUpdateInitiateUpgrade(CCmdUI& cmdUI);
@@ -24,9 +26,11 @@ class CUpgradeCommands {
   void OnDetectModems();
 
  private:
+  // The document's title as the file system has it.
+  std::string TitleBytes() const;
+
   CMainFrame& m_frame;
-  ZefraEngine& m_engine;
-  CDocumentCommands& m_documents;
+  UpgradeCommands m_commands;
 };
 
 }  // namespace zefra::gui

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFont>
-#include <QLocale>
 #include <QStringList>
 #include <QFontMetrics>
 #include <QPageSetupDialog>
@@ -10,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <ctime>
 
 #include "log/ResultsOutput.h"
 #include "package/ZefraDoc.h"
@@ -66,12 +66,17 @@ void CResultsPrinter::OnPrint(QPainter& painter, QPrinter& printer, int page) {
 }
 
 QStringList CResultsPrinter::PageHeader(int page, int pages, const QDateTime& printed) const {
-  const QString product =
-      FromNameBytes(m_doc.m_strBrandName.empty() ? m_doc.m_strProductName
-                                                 : m_doc.m_strBrandName + " " + m_doc.m_strProductName);
-  return {product + QStringLiteral(" firmware upgrade results"),
-          QLocale::c().toString(printed, QStringLiteral("MMMM d, yyyy HH:mm")),
-          QStringLiteral("Page %1 of %2").arg(page).arg(pages)};
+  std::tm at{};
+  const QDate date = printed.date();
+  const QTime time = printed.time();
+  at.tm_year = date.year() - 1900;
+  at.tm_mon = date.month() - 1;
+  at.tm_mday = date.day();
+  at.tm_hour = time.hour();
+  at.tm_min = time.minute();
+  const PrintPageHeader header = PrintHeader(m_doc, page, pages, at);
+  return {FromNameBytes(header.title), QString::fromLatin1(header.printed.c_str()),
+          QString::fromLatin1(header.page.c_str())};
 }
 
 void CResultsPrinter::OnDraw(QPainter& painter, QPrinter& printer) {

@@ -14,6 +14,7 @@
 
 #include "run/CommandIds.h"
 #include "app/ZefraStatusBar.h"
+#include "log/LogPaging.h"
 #include "log/ResultsLog.h"
 #include "log/StatusLine.h"
 #include "package/ZefraDoc.h"
@@ -21,7 +22,6 @@
 namespace zefra::gui {
 namespace {
 
-constexpr int kMaxLogicalHeight = 0x7FFF;
 constexpr int kWrappedPaintLines = kLogSlots - 1;  // slots 0..1637 after a wrap
 const char* const kFileTypeBlanks = "        ";
 
@@ -73,7 +73,7 @@ void CZefraView::OnUpdate() {
     m_doc.m_bGrowView = 0;
   }
   if (m_doc.m_bGrowView) {
-    m_sizeTotal.setHeight(std::min(2 * m_sizeTotal.height(), kMaxLogicalHeight));
+    m_sizeTotal.setHeight(GrownLogHeight(m_sizeTotal.height()));
     SetScrollMode();
     m_doc.m_bGrowView = 0;
     return;
@@ -91,15 +91,13 @@ void CZefraView::AppendLogLine(const std::string& text) {
   const int h = log.m_nLineHeight;
   StoreLogLine(log, text);
 
-  if ((log.m_nLinesOnPage + log.m_nLineCount) * h >= m_sizeTotal.height() - m_nMarginLines * h) {
+  if (LogNeedsGrow(log, m_sizeTotal.height(), m_nMarginLines)) {
     log.m_bGrowView = 1;
     OnUpdate();
   }
 
-  if (log.m_nLinesOnPage * h > m_sizePage.height() - m_nMarginLines * h ||
-      log.m_bForcePageJump) {
-    log.m_nPageTopLine = log.m_nLineCount;
-    log.m_nLinesOnPage = -1;
+  if (LogNeedsPageJump(log, m_sizePage.height(), m_nMarginLines)) {
+    MarkPageJump(log);
     if (!log.m_bScrolling) {
       log.m_bStartScrolling = 1;
       m_bHasJumped = 1;
@@ -197,7 +195,7 @@ void CZefraView::paintEvent(QPaintEvent* event) {
 }
 
 void CZefraView::resizeEvent(QResizeEvent* event) {
-  m_nMarginLines = m_bHasJumped ? 2 : 8;
+  m_nMarginLines = MarginLinesAfterResize(m_bHasJumped);
   m_sizePage.setHeight(viewport()->height());
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollRanges();
