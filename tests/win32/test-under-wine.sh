@@ -27,6 +27,11 @@ for program in "$cli" "$sim" "$cli_exe" "$standin" "$standin_exe"; do
   [ -x "$program" ] || { echo "test-windows: $program is missing" >&2; exit 1; }
 done
 
+for tool in Xvfb openbox xdotool xprop xwininfo import; do
+  command -v "$tool" >/dev/null ||
+    { echo "test-windows: $tool is missing (tools/install-deps.sh windows installs it)" >&2; exit 1; }
+done
+
 work=$(mktemp -d /tmp/zefra-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 simpid=''
