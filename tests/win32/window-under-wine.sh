@@ -80,8 +80,9 @@ start_window() {
   window_pid=$!
 }
 
-# ends_with CODE: the program ends by itself with CODE ("any": whatever code).
-ends_with() {
+# ends: the program ends by itself, and normally (0), as when its window has closed: an end
+# by a crash on the way out has another code.
+ends() {
   local deadline=$((SECONDS + step_limit)) code=0
   while kill -0 "$window_pid" 2>/dev/null; do
     if [ "$SECONDS" -ge "$deadline" ]; then
@@ -92,8 +93,8 @@ ends_with() {
   done
   wait "$window_pid" || code=$?
   window_pid=
-  if [ "$1" != any ] && [ "$code" != "$1" ]; then
-    echo "  the program ended with $code, not $1" >&2
+  if [ "$code" != 0 ]; then
+    echo "  the program ended with $code" >&2
     return 1
   fi
 }
@@ -134,7 +135,7 @@ upgrades_the_modem() {
   start_window veloma-window.exe &&
     verify_box && choose_modem && progress_shows &&
     box Zefra "Firmware upgrade successful" Return &&
-    ends_with 0 && received 1
+    ends && received 1
 }
 
 # The tail cut off, as by a broken download: the firmware's end and the trailer are missing.
@@ -145,7 +146,7 @@ damaged_package() {
   start_window damaged-window.exe &&
     box Zefra "Corrupt or bad executable file" Return &&
     wait_window "Untitled - Zefra" && press alt+F4 &&
-    ends_with any
+    ends
 }
 
 # Told twice: by the probe that found nothing, then by the run it started.
@@ -153,7 +154,7 @@ no_modem() {
   start_window veloma-window.exe &&
     box Zefra "No modems found on system, Check power and cables" Return &&
     box Zefra "No modems found on system, Check power and cables" Return &&
-    ends_with any
+    ends
 }
 
 silent_modem() {
@@ -163,7 +164,7 @@ silent_modem() {
     box Zefra 'Failed firmware upgrade\nContact Korvo customer support at 800-555-0142\n' \
       Return "$silent_limit" &&
     box Zefra "Firmware upgrade failed" Return &&
-    ends_with any
+    ends
 }
 
 # The modem takes a minute to program, so the close request surely meets the run. The abort
@@ -175,7 +176,7 @@ close_during_run() {
     press alt+F4 &&
     box "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
     box Zefra "Program Aborted" Return &&
-    ends_with any
+    ends
 }
 
 echo "== The window program under Wine, driven by keyboard (display $DISPLAY)"
