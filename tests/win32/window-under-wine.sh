@@ -110,7 +110,13 @@ in_window() {
     import -window root "$screens/$name.png" 2>/dev/null &&
       echo "  screenshot: $screens/$name.png" >&2
     echo "  windows shown:" >&2
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    local ids=''
+    # A search that meets a window going dies of the X error: it is tried again.
+    for _ in 1 2 3 4 5; do
+      ids=$(xdotool search --onlyvisible --name . 2>/dev/null) && break
+      sleep 0.2
+    done
+    for id in $ids; do
       echo "    \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
     done
   fi
