@@ -58,7 +58,7 @@ press() {
 
 # last_box_text: the text of the newest message box, as Wine writes it (\n for a line feed).
 last_box_text() {
-  sed -n 's/^.*:trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$window_log" | tail -n 1
+  sed -n 's/^.*:trace:msgbox:[A-Za-z_]* L"\(.*\)"$/\1/p' "$window_log" | tail -n 1
 }
 
 # box CAPTION TEXT KEY [LIMIT]: a message box with that caption and exactly that text (in
