@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
 # Usage: tools/install-deps.sh [windows]   (windows: what make windows and make test-windows
-# need besides: the mingw-w64 cross compilers and Wine)
+# need besides: the mingw-w64 cross compilers, Wine, and the X server, window manager and tools
+# that drive the window program under Wine)
 set -euo pipefail
 packages=(cmake ninja-build g++ make libgtest-dev qt6-base-dev nlohmann-json3-dev libcli11-dev
           dpkg-dev   # the package's dependencies (make package)
@@ -9,7 +10,9 @@ packages=(cmake ninja-build g++ make libgtest-dev qt6-base-dev nlohmann-json3-de
 if [ "${1:-}" = windows ]; then
   # The posix thread model of the cross compilers: std::thread and std::mutex for GoogleTest.
   packages=(cmake ninja-build libgtest-dev nlohmann-json3-dev libcli11-dev
-            g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+            g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
+            xvfb openbox xdotool x11-utils
+            imagemagick)  # the screenshot of a failed window scenario
 fi
 missing=()
 for p in "${packages[@]}"; do

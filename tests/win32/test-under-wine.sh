@@ -6,7 +6,9 @@
 # dosdevices by hand would be undone by Wine). Then: the Windows build's unit tests (CTest,
 # with a simulated Veloma modem on COM5 for the serial port's tests), and zefra-cli.exe
 # upgrading a simulated Veloma modem from a settings file and from an upgrade executable built
-# on Linux, and a Calvent rack of two.
+# on Linux, and a Calvent rack of two. Then the Win32 window program, driven by keyboard
+# (window-under-wine.sh). Every Wine program runs on an X server of the script's own (Xvfb, on
+# a display it finds free) with a window manager (openbox).
 # Usage: tests/win32/test-under-wine.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 
@@ -25,15 +27,44 @@ for program in "$cli" "$sim" "$cli_exe" "$standin" "$standin_exe"; do
   [ -x "$program" ] || { echo "test-windows: $program is missing" >&2; exit 1; }
 done
 
+for tool in Xvfb openbox xdotool xprop xwininfo import; do
+  command -v "$tool" >/dev/null ||
+    { echo "test-windows: $tool is missing (tools/install-deps.sh windows installs it)" >&2; exit 1; }
+done
+
 work=$(mktemp -d /tmp/zefra-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-simpid=
+simpid=''
+xvfbpid=''
+openboxpid=''
 cleanup() {
   [ -n "$simpid" ] && { kill "$simpid" 2>/dev/null || true; wait "$simpid" 2>/dev/null || true; }
   wineserver -k 2>/dev/null || true
+  for pid in $openboxpid $xvfbpid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# An X server on the first free display (Xvfb writes its number to fd 3 when it is ready),
+# and openbox on it: a fixed number could be taken by another run on the same machine.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfbpid=$!
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfbpid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "test-windows: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
+openbox >"$work/openbox.log" 2>&1 &
+openboxpid=$!
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  { echo "test-windows: openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
 
 failures=0
 check() {  # NAME COMMAND...: runs it, counts a failure
@@ -56,12 +87,13 @@ setsid wineserver -p </dev/null >"$work/wineserver.log" 2>&1
 # open (CTest waits for its end): they are started here, with their output in the file too.
 wineboot </dev/null >>"$work/wineserver.log" 2>&1
 
-# start_modems FAMILY COUNT PRODUCT: a simulator whose modems become COM5, COM6...
+# start_modems FAMILY COUNT PRODUCT [SIMULATOR OPTION...]: a simulator whose modems become
+# COM5, COM6...
 start_modems() {
   stop_modems
   rm -f "$work"/got*.s37
   "$sim" -n "$2" --family "$1" --ident "ati3=$3 2.10" --set "image=$work/got{n}.s37" \
-    --set program-ms=100 >"$work/sim.out" 2>"$work/sim.err" &
+    --set program-ms=100 "${@:4}" >"$work/sim.out" 2>"$work/sim.err" &
   simpid=$!
   for _ in $(seq 100); do
     grep -q '^ZEFRA_PORTS=' "$work/sim.out" && break
@@ -163,6 +195,9 @@ same_as_linux() {
 }
 check "an absent COM port: the texts and outcome of Linux" \
   same_as_linux upgrade veloma.zsp --port COM64 --yes
+
+# shellcheck source=tests/win32/window-under-wine.sh
+. "$root/tests/win32/window-under-wine.sh"
 
 if [ "$failures" -ne 0 ]; then
   for log in *.log; do echo "--- $log"; cat "$log"; done

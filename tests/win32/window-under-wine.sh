@@ -1,0 +1,199 @@
+# The Win32 window program under Wine, driven by keyboard as a person would drive it: an
+# upgrade executable built on Linux with zefra.exe as its program part, started without a
+# switch (automatic operation), against the simulator on COM5. Each window is awaited by its
+# title on the X display; a message box's text is read from Wine's message box channel
+# (WINEDEBUG=+msgbox), which traces every box's text as the box opens.
+# Sourced by test-under-wine.sh, whose work folder, display, helpers and check it uses.
+# shellcheck shell=bash disable=SC2154
+
+window_exe=$windows/src/win32/zefra.exe
+# Seconds a window may take to come or go, and the program to end: a cold CI machine under
+# Wine is slow. A silent modem is given up only after the protocol's own time-outs (76 s).
+step_limit=${ZEFRA_WINE_STEP_LIMIT:-60}
+silent_limit=$((step_limit + 90))
+screens=$windows/wine-screens
+
+window_id=   # the window last awaited
+window_pid=  # the program under test
+window_log=  # its Wine output, with the message box texts
+
+# wait_window TITLE [LIMIT]: a shown window titled exactly TITLE, its id in window_id. Polled:
+# xdotool search --sync dies of an X error when a window goes while it looks at it.
+wait_window() {
+  local pattern deadline=$((SECONDS + ${2:-$step_limit}))
+  # shellcheck disable=SC2016
+  pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$"
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    window_id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+    [ -n "$window_id" ] && return 0
+    if ! kill -0 "$window_pid" 2>/dev/null; then
+      echo "  the program ended while \"$1\" was awaited" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+  echo "  no window \"$1\" within ${2:-$step_limit} s" >&2
+  return 1
+}
+
+# wait_gone: the window last awaited is no longer shown.
+wait_gone() {
+  local deadline=$((SECONDS + step_limit))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    xwininfo -id "$window_id" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.2
+  done
+  echo "  window $window_id still shown after ${step_limit} s" >&2
+  return 1
+}
+
+# press KEY: the key on the window last awaited, made active first.
+press() {
+  timeout "$step_limit" xdotool windowactivate --sync "$window_id" >/dev/null 2>&1 || {
+    echo "  window $window_id could not be made active" >&2
+    return 1
+  }
+  xdotool key --clearmodifiers "$1"
+}
+
+# last_box_text: the text of the newest message box, as Wine writes it (\n for a line feed).
+last_box_text() {
+  sed -n 's/^.*:trace:msgbox:[A-Za-z_]* L"\(.*\)"$/\1/p' "$window_log" | tail -n 1
+}
+
+# box CAPTION TEXT KEY [LIMIT]: a message box with that caption and exactly that text (in
+# Wine's writing: \n for a line feed) comes, is answered with KEY and goes.
+box() {
+  wait_window "$1" "${4:-}" || return 1
+  local text
+  text=$(last_box_text)
+  if [ "$text" != "$2" ]; then
+    echo "  box \"$1\" says \"$text\", not \"$2\"" >&2
+    return 1
+  fi
+  press "$3" && wait_gone
+}
+
+# start_window EXE: the program under Wine, its output and box texts in window_log.
+start_window() {
+  WINEDEBUG=-all,+msgbox wine "$1" </dev/null >"$window_log" 2>&1 &
+  window_pid=$!
+}
+
+# ends: the program ends by itself, and normally (0), as when its window has closed: an end
+# by a crash on the way out has another code.
+ends() {
+  local deadline=$((SECONDS + step_limit)) code=0
+  while kill -0 "$window_pid" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "  the program has not ended within ${step_limit} s" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+  wait "$window_pid" || code=$?
+  window_pid=
+  if [ "$code" != 0 ]; then
+    echo "  the program ended with $code" >&2
+    return 1
+  fi
+}
+
+# in_window SCENARIO: runs the scenario function; on a failure keeps a screenshot and names
+# the windows shown. The program and the simulator are stopped in any case.
+in_window() {
+  local name=$1 result=0
+  window_log=$work/window-$name.log
+  "$name" || result=1
+  if [ "$result" != 0 ]; then
+    mkdir -p "$screens"
+    import -window root "$screens/$name.png" 2>/dev/null &&
+      echo "  screenshot: $screens/$name.png" >&2
+    echo "  windows shown:" >&2
+    local ids=''
+    # A search that meets a window going dies of the X error: it is tried again.
+    for _ in 1 2 3 4 5; do
+      ids=$(xdotool search --onlyvisible --name . 2>/dev/null) && break
+      sleep 0.2
+    done
+    for id in $ids; do
+      echo "    \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
+    done
+  fi
+  if [ -n "$window_pid" ]; then
+    kill "$window_pid" 2>/dev/null || true
+    wait "$window_pid" 2>/dev/null || true
+    window_pid=
+  fi
+  stop_modems
+  return "$result"
+}
+
+verify_box() {
+  box "Verify Modem Upgrade" 'Begin Veloma upgrade?\nWARNING: Do not interrupt upgrade process!' \
+    Return
+}
+choose_modem() { wait_window "Select Veloma modem" && press Return && wait_gone; }
+progress_shows() { wait_window "Veloma Firmware Upgrade"; }
+
+upgrades_the_modem() {
+  start_modems veloma 1 Veloma
+  start_window veloma-window.exe &&
+    verify_box && choose_modem && progress_shows &&
+    box Zefra "Firmware upgrade successful" Return &&
+    ends && received 1
+}
+
+# The tail cut off, as by a broken download: the firmware's end and the trailer are missing.
+# The file opened, so the window stays, without settings (nothing can start); closing it asks
+# nothing in automatic operation.
+damaged_package() {
+  head -c -1000 veloma-window.exe >damaged-window.exe
+  start_window damaged-window.exe &&
+    box Zefra "Corrupt or bad executable file" Return &&
+    wait_window "Untitled - Zefra" && press alt+F4 &&
+    ends
+}
+
+# Told twice: by the probe that found nothing, then by the run it started.
+no_modem() {
+  start_window veloma-window.exe &&
+    box Zefra "No modems found on system, Check power and cables" Return &&
+    box Zefra "No modems found on system, Check power and cables" Return &&
+    ends
+}
+
+silent_modem() {
+  start_modems veloma 1 Veloma --set stop-at-line=100
+  start_window veloma-window.exe &&
+    verify_box && choose_modem && progress_shows &&
+    box Zefra 'Failed firmware upgrade\nContact Korvo customer support at 800-555-0142\n' \
+      Return "$silent_limit" &&
+    box Zefra "Firmware upgrade failed" Return &&
+    ends
+}
+
+# The modem takes a minute to program, so the close request surely meets the run. The abort
+# question's default is No (Return keeps the upgrade going): Y answers it.
+close_during_run() {
+  start_modems veloma 1 Veloma --set program-ms=60000
+  start_window veloma-window.exe &&
+    verify_box && choose_modem && progress_shows &&
+    press alt+F4 &&
+    box "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
+    box Zefra "Program Aborted" Return &&
+    ends
+}
+
+echo "== The window program under Wine, driven by keyboard (display $DISPLAY)"
+rm -rf "$screens"  # a screenshot there is of this run's failure only
+if [ -x "$window_exe" ]; then
+  "$cli" build veloma.zsp --program "$window_exe" -o veloma-window.exe >/dev/null
+  check "an upgrade executable upgrades the modem by itself and closes" in_window upgrades_the_modem
+  check "a damaged package: the reader's message, an empty window that closes without a question" in_window damaged_package
+  check "no modem: the message, the program ends" in_window no_modem
+  check "a modem silent mid-image: the failure report and the outcome" in_window silent_modem
+  check "a close request during the run aborts it, the program ends" in_window close_during_run
+else
+  check "the window program $window_exe is built" false
+fi
