@@ -24,11 +24,6 @@
 namespace zefra::win32 {
 namespace {
 
-// Wine draws its windows on an X display; without one no window can be made.
-#define SKIP_WITHOUT_DISPLAY()                                                     \
-  if (test::UnderWine() && !std::getenv("DISPLAY"))                                \
-  GTEST_SKIP() << "Wine has no X display (DISPLAY is unset) to make windows on"
-
 std::wstring Text(HWND window) {
   wchar_t buffer[512] = {};
   GetWindowTextW(window, buffer, 512);

@@ -7,6 +7,7 @@
 
 #include "FrameBars.h"
 #include "ResultsView.h"
+#include "UnderWine.h"
 #include "WinText.h"
 #include "log/ResultsLog.h"
 #include "log/StatusLine.h"
@@ -120,6 +121,7 @@ struct StatusFixture : ViewFixture {
 };
 
 TEST_F(StatusFixture, ScrollKeyResizeAndFocusTellAnUpgradeInProgress) {
+  SKIP_WITHOUT_DISPLAY();
   ASSERT_NE(bar.Handle(), nullptr);
   EXPECT_EQ(Message(), L"Ready");
   view.OnKeyDown(VK_NEXT);
@@ -146,6 +148,7 @@ TEST_F(StatusFixture, ScrollKeyResizeAndFocusTellAnUpgradeInProgress) {
 }
 
 TEST_F(StatusFixture, FileTypePaneKeepsItsTextWhileDisabled) {
+  SKIP_WITHOUT_DISPLAY();
   EXPECT_EQ(bar.PaneText(StatusBar::kFileTypePane), L"FILETYPE");
   bar.SetPaneEnabled(StatusBar::kFileTypePane, false);
   EXPECT_EQ(bar.PaneText(StatusBar::kFileTypePane), L"");
