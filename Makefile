@@ -1,9 +1,10 @@
 # make test  - install what a fresh machine lacks, build, run every test through CTest
 # make demo  - run an upgrade on the simulated modem
 # make package - the Debian package build/zefra_VERSION_ARCH.deb
-# make windows - the engine and zefra-cli cross-built for Windows: 64-bit in build-windows,
-#                32-bit in build-windows32
-# make test-windows - the Windows build's tests under Wine, zefra-cli.exe against the simulator
+# make windows - the engine, zefra-cli and the window program zefra.exe cross-built for
+#                Windows: 64-bit in build-windows, 32-bit in build-windows32
+# make test-windows - the Windows build's tests under Wine, zefra-cli.exe and the window program
+#                     against the simulator
 BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 WINDOWS_BUILD32 ?= build-windows32

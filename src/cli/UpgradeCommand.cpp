@@ -18,6 +18,7 @@
 #include "core/AppState.h"
 #include "log/ResultsLog.h"
 #include "package/DocumentFile.h"
+#include "package/NamedImages.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
 #include "run/SystemMachine.h"
@@ -53,24 +54,6 @@ void SaveSettingsIfBuilder(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
   if (SaveDocumentFile(doc, app, ui, path, &cannot) != DocFileResult::Ok) doc.m_bSaveFailed = 1;
 }
 
-// The program asks for the images when the settings have none chosen; the console takes
-// the names the settings hold, as that dialog would offer them, when they name files.
-bool AcceptNamedImages(CZefraDoc& doc) {
-  const bool named = doc.m_strFirmwareFile != "NOFILE" && !doc.m_strFirmwareFile.empty();
-  if (doc.m_nModemFamily == kFamilyTessin) {
-    // Tessin needs both, and two different files.
-    if (!named || doc.m_strLoadModuleFile == "NOFILE" || doc.m_strLoadModuleFile.empty() ||
-        doc.m_strLoadModuleFile == doc.m_strFirmwareFile)
-      return false;
-  } else {
-    if (!named) return false;
-    doc.m_strLoadModuleFile = "NOFILEHERE";
-  }
-  doc.m_bSettingsChanged = 1;
-  doc.m_bFilesSelected = 1;
-  return true;
-}
-
 // Initiate Upgrade without its dialogs: the run is marked in progress and the log cleared;
 // the settings are saved on request. False when the initiation is withdrawn.
 bool InitiateUpgrade(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
@@ -82,7 +65,9 @@ bool InitiateUpgrade(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
   if (app.m_bUpgradeExe) doc.m_bSettingsChanged = 0;
   ClearLogStorage(doc);
   if (!doc.m_bFilesSelected) {
-    if (!AcceptNamedImages(doc)) {
+    // The program asks for the images when the settings have none chosen; the console takes
+    // the names the settings hold, as that dialog would offer them.
+    if (!TakeNamedImages(doc)) {
       Usage("the settings name no image to send; name it with zefra-cli set "
             "(m_strFirmwareFile, and m_strLoadModuleFile for the Tessin family)");
       doc.m_bAbortRequested = 1;

@@ -8,6 +8,7 @@
 #include "log/ResultsOutput.h"
 #include "package/ExtractSources.h"
 #include "package/FileNames.h"
+#include "package/NamedImages.h"
 #include "run/CommandIds.h"
 #include "run/CommandRules.h"
 
@@ -15,11 +16,16 @@ namespace zefra::win32 {
 
 FrameCommands::FrameCommands(MainFrame& frame)
     : m_frame(frame),
-      // Upgrade mode has no document commands: the package names the images, and settings
-      // are never saved.
+      // Upgrade mode has no document commands: the images are those the package holds under
+      // the names its settings give (this window has no dialog to choose others), and
+      // settings are never saved.
       m_upgrade(frame.Engine(), m_bRunPosted,
                 {[&frame] { frame.View().ClearLog(); }, [&frame] { frame.PostRunUpgrade(); },
-                 nullptr, nullptr, nullptr}) {
+                 [&frame] {
+                   if (!TakeNamedImages(frame.Doc()))
+                     StandardMessage(frame.UI(), "Could not create firmware select dialog box");
+                 },
+                 [&frame] { frame.Doc().m_bSettingsChanged = 0; }, nullptr}) {
   frame.Engine().Run().SetHooks(
       {// Upgrade mode never writes settings: the choice only clears the changed flag.
        [this] { m_frame.Doc().m_bSettingsChanged = 0; },

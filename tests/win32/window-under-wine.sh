@@ -188,7 +188,11 @@ close_during_run() {
 echo "== The window program under Wine, driven by keyboard (display $DISPLAY)"
 rm -rf "$screens"  # a screenshot there is of this run's failure only
 if [ -x "$window_exe" ]; then
-  "$cli" build veloma.zsp --program "$window_exe" -o veloma-window.exe >/dev/null
+  # Settings made only with zefra-cli keep the New default "NOFILE" as the loader module of a
+  # Veloma modem, so no images count as chosen: the window takes the package's own.
+  cp veloma.zsp veloma-window.zsp
+  "$cli" set veloma-window.zsp m_strLoadModuleFile=NOFILE >/dev/null
+  "$cli" build veloma-window.zsp --program "$window_exe" -o veloma-window.exe >/dev/null
   check "an upgrade executable upgrades the modem by itself and closes" in_window upgrades_the_modem
   check "a damaged package: the reader's message, an empty window that closes without a question" in_window damaged_package
   check "no modem: the message, the program ends" in_window no_modem
