@@ -74,9 +74,9 @@ box() {
   press "$3" && wait_gone
 }
 
-# start_window EXE: the program under Wine, its output and box texts in window_log.
+# start_window EXE [ARG...]: the program under Wine, its output and box texts in window_log.
 start_window() {
-  WINEDEBUG=-all,+msgbox wine "$1" </dev/null >"$window_log" 2>&1 &
+  WINEDEBUG=-all,+msgbox wine "$@" </dev/null >"$window_log" 2>&1 &
   window_pid=$!
 }
 
@@ -185,6 +185,74 @@ close_during_run() {
     ends
 }
 
+# The probe a loaded package asks for runs at the window's first idle moment, under its
+# notice; the person waits for it to end before using the menus. A notice not seen within
+# 15 s of the window came and went between two looks.
+probe_ends() {
+  local title='^Getting System Configuration\.\.\.$' seen=0
+  local deadline=$((SECONDS + step_limit)) unseen=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; then
+      seen=1
+    elif [ "$seen" = 1 ] || [ "$SECONDS" -ge "$unseen" ]; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "  the probe has not ended within ${step_limit} s" >&2
+  return 1
+}
+
+# results_file_holds FILE: the results file's header (brand, the version it names, the
+# firmware) and the log with the run's success line, in lines ending in a line feed alone. It
+# is written once the save dialog has gone, and put in place whole.
+results_file_holds() {
+  local f=$1 deadline=$((SECONDS + step_limit))
+  while [ ! -f "$f" ]; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "  no results file $f within ${step_limit} s; the folder holds:" >&2
+      find . -maxdepth 1 -newer veloma-window.exe | sed 's/^/    /' >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+  if grep -q $'\r' "$f"; then
+    echo "  $f has carriage returns" >&2
+    return 1
+  fi
+  if ! { [ "$(sed -n 1p "$f")" = "Korvo " ] &&
+    [ "$(sed -n 2p "$f")" = "Zefra for Windows 95/NT version 2.11" ] &&
+    grep -q '^Korvo zefra firmware upgrade result file created at ' "$f" &&
+    grep -qx 'Firmware upgrade file  : fw.s37' "$f" &&
+    grep -qx 'Upgrade Results:' "$f" &&
+    grep -qx 'Modem successfully programmed' "$f"; }; then
+    echo "  $f is not the results of this run:" >&2
+    sed 's/^/    /' "$f" >&2
+    return 1
+  fi
+}
+
+# Manual operation (/m): the person starts the upgrade from the Initiate menu, saves the
+# results under the name the save dialog proposes, and closes the window, which asks first.
+# In the File menu, R is the mnemonic of Save Upgrade Results and of Print Setup: Wine runs
+# the first at once.
+results_saved_by_hand() {
+  start_modems veloma 1 Veloma
+  rm -f veloma-window.txt
+  start_window veloma-window.exe /m &&
+    wait_window "veloma-window.exe - Zefra" && probe_ends &&
+    press alt+i && xdotool key u &&
+    verify_box && choose_modem && progress_shows &&
+    box Zefra "Firmware upgrade successful" Return && received 1 &&
+    wait_window "veloma-window.exe - Zefra" &&
+    press alt+f && xdotool key r &&
+    wait_window "Save Upgrade Results" && press Return && wait_gone &&
+    results_file_holds veloma-window.txt &&
+    wait_window "veloma-window.exe - Zefra" && press alt+F4 &&
+    box "Exit Program" "Exit Zefra?" Return &&
+    ends
+}
+
 echo "== The window program under Wine, driven by keyboard (display $DISPLAY)"
 rm -rf "$screens"  # a screenshot there is of this run's failure only
 if [ -x "$window_exe" ]; then
@@ -198,6 +266,8 @@ if [ -x "$window_exe" ]; then
   check "no modem: the message, the program ends" in_window no_modem
   check "a modem silent mid-image: the failure report and the outcome" in_window silent_modem
   check "a close request during the run aborts it, the program ends" in_window close_during_run
+  check "manual operation: the upgrade from the menu, the results saved, the exit question" \
+    in_window results_saved_by_hand
 else
   check "the window program $window_exe is built" false
 fi
