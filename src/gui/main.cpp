@@ -20,14 +20,8 @@ std::string g_programPath;
 // upgrade executable reads itself) or a file named on the command line, or their images.
 bool TraceSparesInputs(const std::vector<std::string>& args) {
   const char* trace = std::getenv("ZEFRA_TRACE");
-  if (!trace || !*trace) return true;
-  std::vector<std::string> inputs = zefra::FilesReadFrom(g_programPath);
-  for (const std::string& arg : args) {
-    const std::vector<std::string> files = zefra::FilesReadFrom(arg);
-    inputs.insert(inputs.end(), files.begin(), files.end());
-  }
   const std::string why =
-      zefra::WhyTraceIsRefused(std::string("ZEFRA_TRACE=") + trace, trace, inputs);
+      zefra::WhyStartupTraceIsRefused(trace ? trace : "", g_programPath, args);
   if (why.empty()) return true;
   std::cerr << "zefra: " << why << std::endl;
   return false;

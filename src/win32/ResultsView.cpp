@@ -15,6 +15,15 @@
 namespace zefra::win32 {
 namespace {
 
+// Where the thumb is being dragged: the message's own 16 bits would cut long logs short.
+int TrackPosition(HWND hwnd, int bar) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_TRACKPOS;
+  GetScrollInfo(hwnd, bar, &si);
+  return si.nTrackPos;
+}
+
 constexpr int kWrappedPaintLines = kLogSlots - 1;  // slots 0..1637 after a wrap
 const wchar_t kClassName[] = L"ZefraResultsView";
 const wchar_t kFileTypeBlanks[] = L"        ";
@@ -339,22 +348,8 @@ LRESULT ResultsView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_ERASEBKGND: return 1;  // the paint fills what it draws
     case WM_SIZE: OnSize(LOWORD(lp), HIWORD(lp)); return 0;
-    case WM_VSCROLL: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof(si);
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(m_hWnd, SB_VERT, &si);
-      OnVScroll(LOWORD(wp), si.nTrackPos);
-      return 0;
-    }
-    case WM_HSCROLL: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof(si);
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(m_hWnd, SB_HORZ, &si);
-      OnHScroll(LOWORD(wp), si.nTrackPos);
-      return 0;
-    }
+    case WM_VSCROLL: OnVScroll(LOWORD(wp), TrackPosition(m_hWnd, SB_VERT)); return 0;
+    case WM_HSCROLL: OnHScroll(LOWORD(wp), TrackPosition(m_hWnd, SB_HORZ)); return 0;
     case WM_MOUSEWHEEL: {
       m_nWheelDelta += GET_WHEEL_DELTA_WPARAM(wp);
       for (; m_nWheelDelta >= WHEEL_DELTA; m_nWheelDelta -= WHEEL_DELTA)

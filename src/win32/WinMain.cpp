@@ -50,25 +50,14 @@ std::string Environment(const wchar_t* name) {
   return Utf8FromWide(value);
 }
 
-// The trace empties its file when it opens: it must not be the program's own file (an
-// upgrade executable reads itself) or a file named on the command line, or their images.
-std::string WhyTraceIsRefused(const std::string& programPath, const std::vector<std::string>& args) {
-  const std::string trace = Environment(L"ZEFRA_TRACE");
-  if (trace.empty()) return std::string();
-  std::vector<std::string> inputs = zefra::FilesReadFrom(programPath);
-  for (const std::string& arg : args) {
-    const std::vector<std::string> files = zefra::FilesReadFrom(arg);
-    inputs.insert(inputs.end(), files.begin(), files.end());
-  }
-  return zefra::WhyTraceIsRefused("ZEFRA_TRACE=" + trace, trace, inputs);
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nCmdShow) {
   const std::string programPath = zefra::platform::RunningProgramPath();
   const std::vector<std::string> args = Arguments();
-  const std::string refused = WhyTraceIsRefused(programPath, args);
+  // The trace empties its file when it opens: it must spare the program's own file.
+  const std::string refused =
+      zefra::WhyStartupTraceIsRefused(Environment(L"ZEFRA_TRACE"), programPath, args);
   if (!refused.empty()) {
     MessageBoxW(nullptr, WideFromUtf8(refused).c_str(), L"Zefra", MB_OK | MB_ICONSTOP);
     return 2;

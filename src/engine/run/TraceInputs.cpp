@@ -42,4 +42,15 @@ std::string WhyTraceIsRefused(const std::string& shown, const std::string& trace
          ", which this command reads; give the trace another name";
 }
 
+std::string WhyStartupTraceIsRefused(const std::string& trace, const std::string& programPath,
+                                     const std::vector<std::string>& args) {
+  if (trace.empty()) return std::string();
+  std::vector<std::string> inputs = FilesReadFrom(programPath);
+  for (const std::string& arg : args) {
+    const std::vector<std::string> files = FilesReadFrom(arg);
+    inputs.insert(inputs.end(), files.begin(), files.end());
+  }
+  return WhyTraceIsRefused("ZEFRA_TRACE=" + trace, trace, inputs);
+}
+
 }  // namespace zefra

@@ -21,4 +21,10 @@ std::string InputNamedByTrace(const std::string& tracePath, const std::vector<st
 std::string WhyTraceIsRefused(const std::string& shown, const std::string& tracePath,
                               const std::vector<std::string>& inputs);
 
+// The check of a window program's start: the trace ZEFRA_TRACE names (trace, "" when unset)
+// must spare the program's own file and the files named on its command line, with their
+// images. "" when it does.
+std::string WhyStartupTraceIsRefused(const std::string& trace, const std::string& programPath,
+                                     const std::vector<std::string>& args);
+
 }  // namespace zefra
