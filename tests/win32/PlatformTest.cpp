@@ -11,6 +11,7 @@
 
 #include "core/InputFile.h"
 #include "core/Platform.h"
+#include "package/FileIdentity.h"
 
 namespace zefra::platform {
 
@@ -94,6 +95,32 @@ TEST(Win32Platform, RegularFilesLocksAndIdentity) {
   EXPECT_FALSE(IsSameFile(second, b));
   EXPECT_FALSE(IsSameFile(second, folder + "\\missing"));
   for (int fd : {first, second, other}) _close(fd);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Win32Platform, NamedFilesAreOneWhateverTheSpelling) {
+  // The running program's own file, as a trace or an output may name it another way.
+  const std::filesystem::path program(WideFromUtf8(RunningProgramPath()));
+  const std::string folder = Utf8FromWide(program.parent_path().wstring());
+  const std::string name = Utf8FromWide(program.filename().wstring());
+  const std::string above = Utf8FromWide(program.parent_path().filename().wstring());
+  const std::string self = RunningProgramPath();
+  EXPECT_TRUE(zefra::IsSameFile(self, folder + "\\.\\" + name));
+  EXPECT_TRUE(zefra::IsSameFile(self, folder + "\\..\\" + above + "\\" + name));
+
+  // A name outside the ANSI code page reaches the system as UTF-16.
+  const auto dir = std::filesystem::temp_directory_path() / L"zefra-platform-identity";
+  std::filesystem::create_directories(dir);
+  const std::string here = Utf8FromWide(dir.wstring());
+  const std::string a = here + "\\\xe2\x82\xac.zsp", b = here + "\\b.zsp";
+  for (const std::string& path : {a, b}) {
+    std::FILE* f = OpenFile(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  EXPECT_TRUE(zefra::IsSameFile(a, here + "\\.\\\xe2\x82\xac.zsp"));
+  EXPECT_FALSE(zefra::IsSameFile(a, b));
+  EXPECT_FALSE(zefra::IsSameFile(a, here + "\\missing"));
   std::filesystem::remove_all(dir);
 }
 

@@ -54,6 +54,9 @@ int TryLockFile(int fd);
 
 // Whether path still names the file open at fd.
 bool IsSameFile(int fd, const std::string& path);
+// Whether both names lead to one existing file (links followed, any spelling): device and
+// inode on POSIX, volume and file index on Windows, where stat has no inode.
+bool IsSameFile(const std::string& a, const std::string& b);
 
 // cleanup runs when the program is ended from outside (Ctrl-C, its console closed, told to
 // end), before it ends as it would have; a write past a file-size limit fails with an error

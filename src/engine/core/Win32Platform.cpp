@@ -136,18 +136,38 @@ int TryLockFile(int fd) {
              : ENOLCK;
 }
 
-bool IsSameFile(int fd, const std::string& path) {
-  BY_HANDLE_FILE_INFORMATION held{}, named{};
-  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &held))
-    return false;
+namespace {
+
+// The file's identity: its volume and its index on that volume.
+bool IdentityOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+  return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+}
+
+bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
   const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  const bool ok = GetFileInformationByHandle(h, &named);
-  CloseHandle(h);
-  return ok && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-         held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+  const bool ok = IdentityOf(h, info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return ok;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
+bool IsSameFile(int fd, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION held{}, named{};
+  return IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), held) &&
+         IdentityOf(path, named) && SameIdentity(held, named);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return IdentityOf(a, first) && IdentityOf(b, second) && SameIdentity(first, second);
 }
 
 namespace {

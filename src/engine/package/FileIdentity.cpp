@@ -1,13 +1,13 @@
 #include "package/FileIdentity.h"
 
-#include <filesystem>
+#include "core/Platform.h"
 
 namespace zefra {
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-  // Device and inode on POSIX, the volume's file index on Windows (where stat has no inode).
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
+  // Not std::filesystem::equivalent: with mingw-w64 it takes the name in the ANSI code page,
+  // and it tells two spellings of one program file apart.
+  return platform::IsSameFile(a, b);
 }
 
 }  // namespace zefra
