@@ -59,16 +59,16 @@ bool CheckProgramPart(const BuildOptions& opt, const std::string& program) {
                               ? std::string("; put the builder program \"") + kBuilderProgramName +
                                     "\" beside the settings file, or give one with --program FILE"
                               : "; give the builder program with --program FILE";
-  std::error_code ec;
-  if (!fs::exists(program, ec)) {
+  platform::FileFacts facts;
+  if (!platform::FactsOf(program, facts)) {
     TellError("no program part: " + program + " does not exist" + how);
     return false;
   }
-  if (fs::is_directory(program, ec)) {
+  if (facts.directory) {
     TellError("the program part " + program + " is a folder" + how);
     return false;
   }
-  if (!fs::is_regular_file(program, ec)) {
+  if (!facts.regular) {
     TellError("the program part " + program + " is not a regular file" + how);
     return false;
   }
@@ -94,17 +94,18 @@ bool CheckProgramPart(const BuildOptions& opt, const std::string& program) {
 // The output's folder must exist and take a new file (the package is written beside the
 // output first). False when told why.
 bool CheckOutputFolder(const std::string& target) {
-  const fs::path folder = fs::path(target).parent_path();
-  std::error_code ec;
+  const std::string folder =
+      platform::Utf8FromPath(platform::PathFromUtf8(target).parent_path());
+  platform::FileFacts targetFacts, folderFacts;
   std::string why;
-  if (fs::is_directory(target, ec)) {
+  if (platform::FactsOf(target, targetFacts) && targetFacts.directory) {
     why = "it is a folder";
-  } else if (!fs::exists(folder, ec)) {
-    why = "the folder " + folder.string() + " does not exist";
-  } else if (!fs::is_directory(folder, ec)) {
-    why = folder.string() + " is not a folder";
-  } else if (!platform::MayCreateIn(folder.string())) {
-    why = folder.string() + ": " + std::strerror(errno);
+  } else if (!platform::FactsOf(folder, folderFacts)) {
+    why = "the folder " + folder + " does not exist";
+  } else if (!folderFacts.directory) {
+    why = folder + " is not a folder";
+  } else if (!platform::MayCreateIn(folder)) {
+    why = folder + ": " + std::strerror(errno);
   }
   if (why.empty()) return true;
   TellError("cannot write " + target + ": " + why);
@@ -117,7 +118,8 @@ int RunBuild(const BuildOptions& opt) {
   const std::string settings = AbsolutePath(opt.settings);
   const std::string output = AbsolutePath(opt.output);
   const std::string program =
-      opt.program.empty() ? (fs::path(settings).parent_path() / kBuilderProgramName).string()
+      opt.program.empty() ? platform::Utf8FromPath(platform::PathFromUtf8(settings).parent_path() /
+                                                   kBuilderProgramName)
                           : AbsolutePath(opt.program);
 
   CZefraDoc doc;
@@ -131,11 +133,13 @@ int RunBuild(const BuildOptions& opt) {
 
   const std::string name = DefaultExecutableName(doc, FileNameOf(settings));
   const std::string target =
-      output.empty() ? (fs::path(settings).parent_path() / (name + ".exe")).string() : output;
+      output.empty() ? platform::Utf8FromPath(platform::PathFromUtf8(settings).parent_path() /
+                                               platform::PathFromUtf8(name + ".exe"))
+                     : output;
   if (!CheckProgramPart(opt, program) || !CheckOutputFolder(target)) return kExitFailed;
   // A name the person did not give replaces no file unless told to, as extract does.
   std::error_code ec;
-  if (output.empty() && !opt.force && fs::exists(fs::symlink_status(target, ec))) {
+  if (output.empty() && !opt.force && fs::exists(fs::symlink_status(platform::PathFromUtf8(target), ec))) {
     TellError(target + " exists; give --force to replace it, or another name with -o OUTPUT");
     return kExitFailed;
   }

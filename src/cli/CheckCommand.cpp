@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "core/Platform.h"
 #include "package/SRecordCheck.h"
 
 namespace zefra::cli {
@@ -47,12 +48,12 @@ std::string Summary(const SRecordReport& r) {
 
 // False when the file is not a well-formed image or cannot be read.
 bool CheckOne(const std::string& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) {
+  platform::FileFacts facts;
+  if (!platform::FactsOf(file, facts)) {
     std::cerr << "zefra-cli: cannot read " << file << ": " << std::strerror(errno) << '\n';
     return false;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!facts.regular) {
     std::cerr << "zefra-cli: cannot read " << file << ": not a regular file\n";
     return false;
   }

@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "ConsoleWait.h"
-#include "Latin1.h"
 #include "ModemChoiceRule.h"
+#include "TerminalText.h"
 #include "log/ResultsLog.h"
 #include "package/ZefraDoc.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "core/Platform.h"
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
@@ -53,7 +54,7 @@ bool CheckOutputs(const ExtractOptions& opt, const std::string& upgrade, bool wi
       return false;
     }
     std::error_code ec;
-    if (!o.chosen && !opt.force && fs::exists(fs::symlink_status(o.path, ec))) {
+    if (!o.chosen && !opt.force && fs::exists(fs::symlink_status(platform::PathFromUtf8(o.path), ec))) {
       TellError(o.path + " exists; give --force to replace it, or another name for the " +
                 o.piece + " with " + o.option + " FILE");
       return false;

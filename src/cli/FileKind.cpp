@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/Platform.h"
 #include "ConsoleFrontEnd.h"
 #include "core/InputFile.h"
 #include "package/Archive.h"
@@ -37,8 +38,8 @@ bool IsSRecordLine(const std::string& line) {
 }  // namespace
 
 FileKind KindOfFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return FileKind::Folder;
+  platform::FileFacts facts;
+  if (platform::FactsOf(path, facts) && facts.directory) return FileKind::Folder;
   std::FILE* in = OpenInputStream(path, nullptr);
   if (!in) return FileKind::Unreadable;
   std::string head(256, '\0');

@@ -10,8 +10,9 @@
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
-#include "Latin1.h"
+#include "TerminalText.h"
 #include "core/AppState.h"
+#include "core/StoredText.h"
 #include "package/Archive.h"
 #include "package/DocumentFile.h"
 #include "package/RecordFields.h"
@@ -52,7 +53,7 @@ Json InspectJson(const CZefraDoc& doc, bool package) {
     if (f.IsNumber()) {
       fields[f.name] = doc.*f.number;
     } else {
-      fields[f.name] = Latin1ToUtf8(doc.*f.text);
+      fields[f.name] = Utf8FromStored(doc.*f.text);
     }
   }
   j["fields"] = fields;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CliCommand.h"
+#include "core/Platform.h"
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "core/AppState.h"
@@ -39,7 +40,7 @@ int New(const Options& o) {
   }
   const std::string path = AbsolutePath(o.file);
   std::error_code ec;
-  if (!o.force && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+  if (!o.force && std::filesystem::exists(std::filesystem::symlink_status(platform::PathFromUtf8(path), ec))) {
     TellError(path + " exists; give --force to replace it");
     return kExitFailed;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/Platform.h"
 #include "serial/PortMap.h"
 
 namespace zefra::cli {
@@ -35,7 +36,7 @@ bool ResolvePortArguments(PortMap& map, const std::vector<std::string>& argument
     numbers.push_back(n);
     // A device that is not there, or no device, is named with its own reason when it is opened.
     std::error_code ec;
-    if (given && unmapped && std::filesystem::is_character_file(a, ec))
+    if (given && unmapped && std::filesystem::is_character_file(platform::PathFromUtf8(a), ec))
       given->push_back(a + " is COM" + std::to_string(n) + " for this run");
   }
   return true;

@@ -9,9 +9,9 @@
 #include "ConsoleFrontEnd.h"
 #include "FieldRules.h"
 #include "FileKind.h"
-#include "Latin1.h"
 #include "Suggestion.h"
 #include "core/AppState.h"
+#include "core/StoredText.h"
 #include "package/DocumentFile.h"
 #include "package/RecordFields.h"
 #include "package/ZefraDoc.h"
@@ -75,8 +75,12 @@ bool ParseAssignment(const std::string& arg, Assignment& a) {
   std::string why;
   if (a.field->IsNumber()) {
     why = RefuseNumber(*rule, value, a.number);
-  } else if (!ArgumentToLatin1(Unescape(value), a.text)) {
-    why = "characters above U+00FF cannot be stored";
+  } else if (std::string letter; !StoredFromUtf8(Unescape(value), a.text, &letter)) {
+    why = "a settings file holds Windows-1252 text, which has no " + letter +
+          (rule->field->text == &SettingsRecord::m_strFirmwareFile ||
+                   rule->field->text == &SettingsRecord::m_strLoadModuleFile
+               ? "; give the file a name without it"
+               : "");
   } else {
     why = RefuseText(*rule, a.text);
   }

@@ -12,10 +12,11 @@
 #include "ConsoleFrontEnd.h"
 #include "FailureSummary.h"
 #include "FileKind.h"
-#include "Latin1.h"
 #include "PortArguments.h"
+#include "TerminalText.h"
 #include "TraceCheck.h"
 #include "core/AppState.h"
+#include "core/Platform.h"
 #include "log/ResultsLog.h"
 #include "package/DocumentFile.h"
 #include "package/NamedImages.h"
@@ -60,7 +61,7 @@ bool InitiateUpgrade(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
                      const std::string& path) {
   doc.m_bAbortRequested = 0;
   doc.m_bUpgradeInProgress = 1;
-  const std::string title = std::filesystem::path(path).filename().string();
+  const std::string title = platform::Utf8FromPath(platform::PathFromUtf8(path).filename());
   doc.m_szExeBaseName = title.substr(0, title.find(".zsp"));
   if (app.m_bUpgradeExe) doc.m_bSettingsChanged = 0;
   ClearLogStorage(doc);

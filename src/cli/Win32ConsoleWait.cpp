@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "ConsoleWait.h"
+#include "core/Platform.h"
 
 namespace zefra::cli {
 
@@ -13,10 +14,7 @@ bool Ready(int descriptor) {
 }  // namespace
 
 void WaitForInterruptOrPort(int interrupt, int port, uint64_t timeoutUs) {
-  // The pace between image lines asks for a millisecond or two: the system's default tick
-  // (15.6 ms) would stretch every such pause to a whole tick.
-  static const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
-  (void)fineTimer;
+  platform::HoldFineTimer();
   HANDLE handles[2];
   DWORD n = 0;
   if (interrupt != -1) handles[n++] = LongToHandle(interrupt);

@@ -1,13 +1,12 @@
 #include "Win32FrontEnd.h"
 
-#include <mmsystem.h>
-
 #include "ConfigureDialogs.h"
 #include "FileDialogs.h"
 #include "ProbingNotice.h"
 #include "ProgressWindow.h"
 #include "ResultsView.h"
 #include "WinText.h"
+#include "core/Platform.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra::win32 {
@@ -97,10 +96,7 @@ void Win32FrontEnd::PumpWaitingMessages() {
 }
 
 void Win32FrontEnd::WaitForEvents(int fd, uint32_t timeoutMs) {
-  // The pace between image lines asks for a millisecond or two: the default tick (15.6 ms)
-  // would stretch every such pause to a whole tick.
-  static const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
-  (void)fineTimer;
+  platform::HoldFineTimer();
   if (timeoutMs > 0) {
     HANDLE port = fd != -1 ? LongToHandle(fd) : nullptr;
     const DWORD wait = timeoutMs >= INFINITE ? INFINITE - 1 : timeoutMs;

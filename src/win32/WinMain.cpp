@@ -2,9 +2,7 @@
 // check, then the main frame over the package of the program's own file.
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +14,6 @@
 
 namespace {
 
-using zefra::platform::Utf8FromWide;
 using zefra::platform::WideFromUtf8;
 
 const wchar_t kBuilderNotice[] =
@@ -27,27 +24,9 @@ const wchar_t kBuilderNotice[] =
     L"zefra-cli build SETTINGS.zsp --program zefra.exe -o UPGRADE.exe";
 
 std::vector<std::string> Arguments() {
-  std::vector<std::string> args;
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!argv) return args;
-  for (int i = 1; i < count; ++i) args.push_back(Utf8FromWide(argv[i]));
-  LocalFree(argv);
+  std::vector<std::string> args = zefra::platform::ProgramArguments(0, nullptr);
+  if (!args.empty()) args.erase(args.begin());
   return args;
-}
-
-std::string CurrentDirectory() {
-  std::error_code ec;
-  const std::filesystem::path dir = std::filesystem::current_path(ec);
-  return ec ? std::string() : Utf8FromWide(dir.wstring());
-}
-
-std::string Environment(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return std::string();
-  std::wstring value(size, L'\0');
-  value.resize(GetEnvironmentVariableW(name, &value[0], size));
-  return Utf8FromWide(value);
 }
 
 }  // namespace
@@ -57,13 +36,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nCmdShow) {
   const std::vector<std::string> args = Arguments();
   // The trace empties its file when it opens: it must spare the program's own file.
   const std::string refused =
-      zefra::WhyStartupTraceIsRefused(Environment(L"ZEFRA_TRACE"), programPath, args);
+      zefra::WhyStartupTraceIsRefused(zefra::platform::Environment("ZEFRA_TRACE"), programPath, args);
   if (!refused.empty()) {
     MessageBoxW(nullptr, WideFromUtf8(refused).c_str(), L"Zefra", MB_OK | MB_ICONSTOP);
     return 2;
   }
   const zefra::StartupDecision decision =
-      zefra::DecideStartup(programPath, args, CurrentDirectory());
+      zefra::DecideStartup(programPath, args, zefra::platform::CurrentFolder());
   if (!decision.app.m_bUpgradeExe) {
     MessageBoxW(nullptr, kBuilderNotice, L"Zefra", MB_OK | MB_ICONINFORMATION);
     return 1;

@@ -3,9 +3,9 @@
 
 namespace zefra::win32 {
 
-// The engine's texts are bytes: its own literals and the settings' texts are Latin-1, file
-// names are the system's UTF-8. A text that is valid UTF-8 is shown as such, any other as
-// Latin-1, so that neither a name nor a settings text turns into replacement characters.
+// The engine's texts are bytes: its own literals and the settings' texts are Windows-1252,
+// file names are the system's UTF-8. A text that is valid UTF-8 is shown as such, any other as
+// Windows-1252, so that neither a name nor a settings text turns into replacement characters.
 std::wstring ShownText(const std::string& bytes);
 
 // Menu and dialog texts in the engine's tables are Latin-1.

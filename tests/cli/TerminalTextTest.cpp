@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "ConsoleFrontEnd.h"
-#include "Latin1.h"
+#include "TerminalText.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra::cli {

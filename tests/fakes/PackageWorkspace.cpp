@@ -14,6 +14,7 @@
 #include "FakeClock.h"
 #include "ScriptedFrontEnd.h"
 #include "core/AppState.h"
+#include "core/Platform.h"
 #include "package/DocumentFile.h"
 #include "package/RecordDefaults.h"
 #include "package/ZefraDoc.h"
@@ -23,35 +24,37 @@ namespace fs = std::filesystem;
 
 PackageWorkspace::PackageWorkspace() {
   std::error_code ec;
-  previousCwd_ = fs::current_path(ec).string();
-  std::string pattern = (fs::temp_directory_path() / "zefra-pkg-XXXXXX").string();
+  previousCwd_ = platform::CurrentFolder();
+  std::string pattern =
+      platform::Utf8FromPath(fs::temp_directory_path(ec) / "zefra-pkg-XXXXXX");
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = fs::canonical(pattern).string();
+  dir_ = platform::Utf8FromPath(fs::canonical(platform::PathFromUtf8(pattern)));
 }
 
 PackageWorkspace::~PackageWorkspace() {
   std::error_code ec;
-  if (!previousCwd_.empty()) fs::current_path(previousCwd_, ec);
-  fs::remove_all(dir_, ec);
+  if (!previousCwd_.empty()) platform::ChangeFolder(previousCwd_);
+  fs::remove_all(platform::PathFromUtf8(dir_), ec);
 }
 
 std::string PackageWorkspace::Path(const std::string& name) const {
-  return (fs::path(dir_) / name).string();
+  return platform::Utf8FromPath(platform::PathFromUtf8(dir_) / platform::PathFromUtf8(name));
 }
 
 std::string PackageWorkspace::Write(const std::string& name, const std::string& bytes,
                                     unsigned mode) const {
-  std::string path = fs::path(name).is_absolute() ? name : Path(name);
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string path = platform::PathFromUtf8(name).is_absolute() ? name : Path(name);
+  fs::create_directories(platform::PathFromUtf8(path).parent_path());
+  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  ::chmod(path.c_str(), mode);
+  std::error_code ec;
+  fs::permissions(platform::PathFromUtf8(path), static_cast<fs::perms>(mode & 07777), ec);
   return path;
 }
 
 std::string PackageWorkspace::Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -59,12 +62,13 @@ std::string PackageWorkspace::Read(const std::string& path) {
 
 bool PackageWorkspace::Exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(path, ec);
+  return fs::exists(platform::PathFromUtf8(path), ec);
 }
 
 std::vector<std::string> PackageWorkspace::Entries() const {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(platform::PathFromUtf8(dir_)))
+    names.push_back(platform::Utf8FromPath(e.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }

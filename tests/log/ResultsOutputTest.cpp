@@ -210,6 +210,22 @@ TEST_F(SaveResultsTest, AsksForTheFileAndWritesTheResults) {
   EXPECT_EQ(doc.m_nLineCount, 1) << "the log is untouched";
 }
 
+// C:\Users\José\Desktop: the folder's name is no obstacle, whatever its letters.
+TEST_F(SaveResultsTest, ResultsAreWrittenInAFolderOfAnyName) {
+  for (const std::string folder : {"d\xC3\xA9", "\xE2\x82\xAC 5", "\xE5\x9B\xBA\xE4\xBB\xB6"}) {
+    ws.Write(folder + "/keep", "");
+    const std::string chosen = ws.Path(folder + "/veloma-upgrade.txt");
+    ui.fileChoices.push_back({FileDialogResult::Chosen, chosen});
+    OnSaveResults(doc, ui);
+    EXPECT_TRUE(ui.boxes.empty()) << folder << ": " << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+    ui.boxes.clear();
+    EXPECT_EQ(doc.m_strResultsPath, chosen);
+    const std::string written = PackageWorkspace::Read(chosen);
+    ASSERT_GE(written.size(), 24u) << folder;
+    EXPECT_EQ(written.substr(written.size() - 24), "Firmware upgrade PASSED\n") << folder;
+  }
+}
+
 TEST_F(SaveResultsTest, FailuresAreToldAndNothingIsWritten) {
   ui.fileChoices.push_back({FileDialogResult::Chosen, ws.Path("no-dir/Res.txt")});
   OnSaveResults(doc, ui);

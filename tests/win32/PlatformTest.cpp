@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/InputFile.h"
 #include "core/Platform.h"
@@ -122,6 +123,61 @@ TEST(Win32Platform, NamedFilesAreOneWhateverTheSpelling) {
   EXPECT_FALSE(zefra::IsSameFile(a, b));
   EXPECT_FALSE(zefra::IsSameFile(a, here + "\\missing"));
   std::filesystem::remove_all(dir);
+}
+
+// A folder named in letters of three scripts: every path made from a name, the current
+// folder, the environment and the checks that try the operation itself.
+TEST(Win32Platform, NamesOfAnyLanguageReachTheSystemWhole) {
+  const std::string root = Utf8FromPath(std::filesystem::temp_directory_path()) +
+                           "\\zefra-d\xc3\xa9 \xe2\x82\xac \xe5\x9b\xba";
+  const std::filesystem::path path = PathFromUtf8(root);
+  EXPECT_EQ(path.filename().wstring(), L"zefra-d\u00e9 \u20ac \u56fa");
+  EXPECT_EQ(Utf8FromPath(path), root);
+  std::filesystem::create_directories(path);
+
+  FileFacts facts;
+  ASSERT_TRUE(FactsOf(root, facts));
+  EXPECT_TRUE(facts.directory);
+  EXPECT_FALSE(facts.regular);
+  EXPECT_TRUE(MayCreateIn(root));
+  EXPECT_TRUE(std::filesystem::is_empty(path)) << "the trial file is gone";
+  EXPECT_FALSE(MayCreateIn(root + "\\missing"));
+  EXPECT_EQ(errno, ENOENT);
+
+  const std::string file = root + "\\\xe5\x9b\xba\xe4\xbb\xb6.s37";
+  std::FILE* f = OpenFile(file, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_TRUE(FactsOf(file, facts));
+  EXPECT_TRUE(facts.regular);
+  EXPECT_FALSE(IsReadOnlyFile(file, facts));
+  EXPECT_TRUE(MayReadWrite(file));
+  SetFileAttributesW(WideFromUtf8(file).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(IsReadOnlyFile(file, facts));
+  EXPECT_FALSE(MayReadWrite(file)) << "opened to find out, refused";
+  SetFileAttributesW(WideFromUtf8(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  const std::string before = CurrentFolder();
+  ASSERT_TRUE(ChangeFolder(root));
+  EXPECT_TRUE(std::filesystem::equivalent(PathFromUtf8(CurrentFolder()), path));
+  EXPECT_TRUE(ChangeFolder(before));
+
+  SetEnvironmentVariableW(L"ZEFRA_NAME_TEST", WideFromUtf8(file).c_str());
+  EXPECT_EQ(Environment("ZEFRA_NAME_TEST"), file);
+  SetEnvironmentVariableW(L"ZEFRA_NAME_TEST", nullptr);
+  EXPECT_EQ(Environment("ZEFRA_NAME_TEST"), "");
+
+  EXPECT_TRUE(RemoveFile(file.c_str()));
+  EXPECT_FALSE(FactsOf(file, facts));
+  std::filesystem::remove_all(path);
+}
+
+TEST(Win32Platform, ArgumentsComeFromTheWideCommandLine) {
+  const std::vector<std::string> args = ProgramArguments(0, nullptr);
+  ASSERT_FALSE(args.empty());
+  EXPECT_TRUE(zefra::IsSameFile(args[0], RunningProgramPath()) ||
+              PathFromUtf8(args[0]).stem() == PathFromUtf8(RunningProgramPath()).stem())
+      << args[0];
 }
 
 }  // namespace zefra::platform

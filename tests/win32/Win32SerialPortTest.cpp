@@ -1,5 +1,7 @@
 // The Win32 serial port against a simulated modem. cli-under-wine.sh starts the simulator,
 // points a COM port at it through Wine's Ports key and names the port in ZEFRA_TEST_PORT.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "serial/LineSettings.h"
 #include "serial/ModemResponse.h"
 #include "serial/SerialLink.h"
+#include "serial/Win32SerialPort.h"
 #include "serial/Win32SerialPortFactory.h"
 
 namespace zefra::test {
@@ -95,6 +98,27 @@ class Win32SerialPortTest : public ::testing::Test {
   EngineContext ctx{doc, app, ui, clock, ports, telephony};
   SerialLink link{ctx, nullptr};
 };
+
+// A port that is busy may be the modem driver's still, until the telephony line's call is
+// dropped: the run's open tries again in a moment; a port that is not there is told at once.
+TEST(Win32SerialPortOpen, ABusyPortIsTriedAgainSoon) {
+  struct Case {
+    unsigned long error;
+    OpenFailure failure;
+    bool retrySoon;
+  };
+  const Case cases[] = {
+      {ERROR_SHARING_VIOLATION, OpenFailure::Locked, true},
+      {ERROR_ACCESS_DENIED, OpenFailure::Locked, true},
+      {ERROR_FILE_NOT_FOUND, OpenFailure::NotPresent, false},
+      {ERROR_OUTOFMEMORY, OpenFailure::NoMemory, false},
+  };
+  for (const Case& c : cases) {
+    const OpenResult r = DescribeWin32OpenError("COM5", "\\\\.\\COM5", c.error);
+    EXPECT_EQ(r.failure, c.failure) << c.error;
+    EXPECT_EQ(r.retrySoon, c.retrySoon) << c.error;
+  }
+}
 
 TEST_F(Win32SerialPortTest, TheModemAnswersAndAQuietWaitSleepsOnThePortsEvent) {
   auto port = std::make_shared<CountingPort>(OpenConfigured());

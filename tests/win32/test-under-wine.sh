@@ -196,11 +196,16 @@ same_as_linux() {
 check "an absent COM port: the texts and outcome of Linux" \
   same_as_linux upgrade veloma.zsp --port COM64 --yes
 
+# shellcheck source=tests/win32/names-under-wine.sh
+. "$root/tests/win32/names-under-wine.sh"
+
 # shellcheck source=tests/win32/window-under-wine.sh
 . "$root/tests/win32/window-under-wine.sh"
 
 if [ "$failures" -ne 0 ]; then
-  for log in *.log; do echo "--- $log"; cat "$log"; done
+  for log in *.log names/*/*.log names/*/*/*.log; do
+    [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+  done
   echo "test-windows: $failures failed" >&2
   exit 1
 fi

@@ -253,6 +253,17 @@ results_saved_by_hand() {
     ends
 }
 
+# C:\Users\José\Desktop: the same with the upgrade executable in a folder whose name the
+# ANSI code page lacks; the results are saved there.
+results_saved_in_a_folder_of_any_name() {
+  local folder="$work/José 固件" result=0
+  local -x LC_ALL=C.UTF-8  # Wine turns Unix names into UTF-16 by the locale's character set
+  mkdir -p "$folder" && cp veloma-window.exe fw.s37 "$folder/" && cd "$folder" || return 1
+  results_saved_by_hand || result=1
+  cd "$work"
+  return "$result"
+}
+
 echo "== The window program under Wine, driven by keyboard (display $DISPLAY)"
 rm -rf "$screens"  # a screenshot there is of this run's failure only
 if [ -x "$window_exe" ]; then
@@ -268,6 +279,7 @@ if [ -x "$window_exe" ]; then
   check "a close request during the run aborts it, the program ends" in_window close_during_run
   check "manual operation: the upgrade from the menu, the results saved, the exit question" \
     in_window results_saved_by_hand
+  check "  the same in a folder named \"José 固件\"" in_window results_saved_in_a_folder_of_any_name
 else
   check "the window program $window_exe is built" false
 fi

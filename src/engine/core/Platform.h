@@ -1,12 +1,36 @@
 #pragma once
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // The few system calls that differ between Linux and Windows, each in one place. Paths are the
 // engine's 8-bit strings: the file system's own bytes on Linux, UTF-8 on Windows (turned into
 // the UTF-16 names the system wants here and nowhere else).
 namespace zefra::platform {
+
+// Every std::filesystem path is made from a name here and turned back into one here: on
+// Windows a path made from a std::string, or read with string(), goes through the ANSI code
+// page, which has no letter for most names.
+std::filesystem::path PathFromUtf8(const std::string& name);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// The current directory as a name ("" when the system cannot tell), and changing it.
+std::string CurrentFolder();
+bool ChangeFolder(const std::string& folder);
+
+// The program's arguments, its own name first, as UTF-8: on Windows from the wide command line
+// (argv there holds them in the ANSI code page, a letter outside it already lost).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// An environment variable's value as UTF-8 ("" when it is not set).
+std::string Environment(const char* name);
+
+// Asks the system for a timer of a millisecond for the rest of the program, which gives it
+// back when it ends: the pace between image lines asks for a millisecond or two, and Windows'
+// default tick (15.6 ms) would stretch every such pause to a whole tick. Nothing elsewhere.
+void HoldFineTimer();
 
 // The local time of t.
 std::tm LocalTime(std::time_t t);
@@ -14,11 +38,30 @@ std::tm LocalTime(std::time_t t);
 // The running program's own file, absolute ("" when the system cannot tell).
 std::string RunningProgramPath();
 
-// Whether this user may open path for reading and writing (errno set when not).
+// Whether this user may open path for reading and writing (errno set when not). On Windows it
+// is opened to find out: access lists decide there, and no mode check reads them.
 bool MayReadWrite(const std::string& path);
 
-// Whether this user may create files in the folder (errno set when not).
+// Whether this user may create files in the folder (errno set when not). On Windows a file is
+// made and removed to find out, for the same reason.
 bool MayCreateIn(const std::string& folder);
+
+// What a name leads to, links followed.
+struct FileFacts {
+  bool regular = false;
+  bool directory = false;
+  unsigned mode = 0;  // the permission bits (07777); on Windows only the write bits mean anything
+};
+// False (errno set) when nothing is there.
+bool FactsOf(const std::string& name, FileFacts& facts);
+
+// Whether the existing regular file is marked as not to be changed (no write bit, the
+// read-only attribute on Windows, a read-only file system), whoever asks: root may write
+// anything, but such a file was still meant to stay as it is.
+bool IsReadOnlyFile(const std::string& name, const FileFacts& facts);
+
+// Removes a file; false (errno set) when it could not. Safe in a signal handler on POSIX.
+bool RemoveFile(const char* name);
 
 // Opens a file as std::fopen does.
 std::FILE* OpenFile(const std::string& path, const char* mode);

@@ -14,6 +14,29 @@
 
 namespace zefra::platform {
 
+std::filesystem::path PathFromUtf8(const std::string& name) { return std::filesystem::path(name); }
+
+std::string Utf8FromPath(const std::filesystem::path& path) { return path.string(); }
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::current_path(ec);
+  return ec ? std::string() : dir.string();
+}
+
+bool ChangeFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+void HoldFineTimer() {}
+
 std::tm LocalTime(std::time_t t) {
   std::tm local{};
   localtime_r(&t, &local);
@@ -31,6 +54,22 @@ bool MayReadWrite(const std::string& path) {
 }
 
 bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+bool FactsOf(const std::string& name, FileFacts& facts) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  facts.regular = S_ISREG(st.st_mode);
+  facts.directory = S_ISDIR(st.st_mode);
+  facts.mode = st.st_mode & 07777;
+  return true;
+}
+
+bool IsReadOnlyFile(const std::string& name, const FileFacts& facts) {
+  if ((facts.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::access(name.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+bool RemoveFile(const char* name) { return ::unlink(name) == 0; }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);

@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <mmsystem.h>
+#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +33,64 @@ std::string Utf8FromWide(const std::wstring& text) {
   return narrow;
 }
 
+std::filesystem::path PathFromUtf8(const std::string& name) {
+  return std::filesystem::path(WideFromUtf8(name));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
+
+std::string CurrentFolder() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0) return {};
+  std::wstring dir(n, L'\0');
+  const DWORD got = GetCurrentDirectoryW(n, dir.data());
+  if (got == 0 || got >= n) return {};
+  dir.resize(got);
+  return Utf8FromWide(dir);
+}
+
+bool ChangeFolder(const std::string& folder) {
+  return SetCurrentDirectoryW(WideFromUtf8(folder).c_str()) != 0;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+std::string Environment(const char* name) {
+  const std::wstring wideName = WideFromUtf8(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  if (got >= size) return {};  // changed meanwhile
+  value.resize(got);
+  return Utf8FromWide(value);
+}
+
+namespace {
+
+// Ended by its destructor when the program ends, as every begun period must be.
+struct FinePeriod {
+  FinePeriod() : held(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+  ~FinePeriod() {
+    if (held) timeEndPeriod(1);
+  }
+  FinePeriod(const FinePeriod&) = delete;
+  FinePeriod& operator=(const FinePeriod&) = delete;
+  const bool held;
+};
+
+}  // namespace
+
+void HoldFineTimer() { static const FinePeriod period; }
+
 std::tm LocalTime(std::time_t t) {
   std::tm local{};
   localtime_s(&local, &t);
@@ -50,13 +110,77 @@ std::string RunningProgramPath() {
   }
 }
 
+namespace {
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
 bool MayReadWrite(const std::string& path) {
-  return _waccess(WideFromUtf8(path).c_str(), 06) == 0;
+  const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOf(GetLastError());
+    return false;
+  }
+  CloseHandle(h);
+  return true;
 }
 
 bool MayCreateIn(const std::string& folder) {
-  return _waccess(WideFromUtf8(folder).c_str(), 02) == 0;
+  const std::wstring base = WideFromUtf8(folder.empty() ? "." : folder) + L"\\.zefra-";
+  for (unsigned n = 0; n < 100; ++n) {
+    const std::wstring name = base + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount() + n) + L".tmp";
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) {
+      errno = ErrnoOf(GetLastError());
+      return false;
+    }
+  }
+  errno = EEXIST;
+  return false;
 }
+
+bool FactsOf(const std::string& name, FileFacts& facts) {
+  struct _stat64 st {};
+  if (_wstat64(WideFromUtf8(name).c_str(), &st) != 0) return false;
+  facts.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+  facts.directory = (st.st_mode & _S_IFMT) == _S_IFDIR;
+  facts.mode = st.st_mode & 07777;
+  return true;
+}
+
+bool IsReadOnlyFile(const std::string& name, const FileFacts&) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool RemoveFile(const char* name) { return _wunlink(WideFromUtf8(name).c_str()) == 0; }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());

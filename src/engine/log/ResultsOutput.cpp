@@ -123,14 +123,12 @@ namespace {
 // Why the results must not go to `path`, or "" when they may: they never replace the
 // program's own file or a settings file.
 std::string WhyNotResultsFile(const std::string& path, const std::vector<std::string>& programFiles) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::string();
-  if (!fs::is_regular_file(path, ec))
+  platform::FileFacts facts;
+  if (!platform::FactsOf(path, facts)) return std::string();
+  if (!facts.regular)
     return FileNameOf(path) + " is not a regular file; choose another name for the results.";
   for (const std::string& program : programFiles) {
-    std::error_code same;
-    if (!program.empty() && fs::equivalent(path, program, same))
+    if (!program.empty() && platform::IsSameFile(path, program))
       return "It is the program file itself; choose another name for the results.";
   }
   Archive ar(path, Archive::Mode::Load);
@@ -149,8 +147,7 @@ void OnSaveResults(CZefraDoc& doc, FrontEnd& ui, const std::vector<std::string>&
   request.title = "Save Upgrade Results";
   request.defaultExtension = "txt";
   request.initialName = doc.m_szExeBaseName + ".txt";
-  std::error_code ec;
-  request.directory = std::filesystem::current_path(ec).string();
+  request.directory = platform::CurrentFolder();
   request.filter = "Zefra Results (*.txt) | *.txt | All Files (*.*) | *.* ||";
   request.confirmOverwrite = true;
   std::string chosen;

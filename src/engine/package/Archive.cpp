@@ -27,30 +27,29 @@ constexpr size_t kStreamBuffer = 64 * 1024;
 // Writes go to the file a symbolic link names, not over the link.
 std::string StoreTarget(const std::string& absolutePath) {
   std::error_code ec;
-  if (fs::is_symlink(absolutePath, ec)) {
-    fs::path real = fs::weakly_canonical(absolutePath, ec);
-    if (!ec) return real.string();
+  const fs::path path = platform::PathFromUtf8(absolutePath);
+  if (fs::is_symlink(path, ec)) {
+    fs::path real = fs::weakly_canonical(path, ec);
+    if (!ec) return platform::Utf8FromPath(real);
   }
   return absolutePath;
-}
-
-// Read-only for the person as well as for the system: root may write anything, but a file
-// without a write bit was still meant to stay as it is.
-bool IsReadOnly(const std::string& path, const struct stat& st) {
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-  return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
 }
 
 // ".NAME.XXXXXX" beside the target, NAME cut so that the whole stays within the folder's
 // limit for a name.
 std::string TempPathBeside(const std::string& target) {
-  const fs::path t(target);
+  const fs::path t = platform::PathFromUtf8(target);
   const fs::path folder = t.parent_path();
-  const long limit = platform::NameMaxIn(folder.string());
-  std::string name = t.filename().string();
+  const long limit = platform::NameMaxIn(platform::Utf8FromPath(folder));
+  std::string name = platform::Utf8FromPath(t.filename());
   const size_t room = static_cast<size_t>(limit) - 8;  // "." and ".XXXXXX"
-  if (name.size() > room) name.resize(room);
-  return (folder / ("." + name + ".XXXXXX")).string();
+  if (name.size() > room) {
+    // Never half a letter: cut before a UTF-8 sequence, not inside it.
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return platform::Utf8FromPath(folder / platform::PathFromUtf8("." + name + ".XXXXXX"));
 }
 
 mode_t CurrentUmask() {
@@ -79,9 +78,9 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
 
   std::string target = StoreTarget(path_);
   targetPath_ = target;
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-      IsReadOnly(target, existing)) {
+  platform::FileFacts existing;
+  const bool exists = platform::FactsOf(target, existing);
+  if (exists && existing.regular && platform::IsReadOnlyFile(target, existing)) {
     // Renaming over it would replace a file its owner marked as not to be changed.
     openErrno_ = EROFS;
     readOnly_ = true;
@@ -99,9 +98,8 @@ Archive::Archive(const std::string& path, Mode mode) : mode_(mode), path_(Absolu
     return;
   }
   // The new file takes the permissions the target has, or those a newly created file gets.
-  struct stat st {};
-  mode_t perms = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777)
-                                                    : (0666 & ~CurrentUmask());
+  const mode_t perms =
+      exists ? static_cast<mode_t>(existing.mode) : static_cast<mode_t>(0666 & ~CurrentUmask());
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     openErrno_ = errno;
@@ -121,7 +119,7 @@ Archive::~Archive() {
 
 void Archive::Discard() {
   if (tempPath_.empty()) return;
-  ::unlink(tempPath_.c_str());
+  platform::RemoveFile(tempPath_.c_str());
   DropPendingFile(tempPath_.c_str());
   tempPath_.clear();
 }
@@ -371,7 +369,8 @@ std::string Archive::DescribeOpenFailure() const {
   if (readOnly_) return path_ + " is read-only";
   if (openErrno_ == EACCES || openErrno_ == EPERM || openErrno_ == EROFS) {
     // The target may well be writable; it is its folder that refused.
-    const std::string folder = fs::path(targetPath_).parent_path().string();
+    const std::string folder =
+        platform::Utf8FromPath(platform::PathFromUtf8(targetPath_).parent_path());
     return "Could not save " + path_ + ": no new file can be made in the folder " + folder +
            " (" + std::strerror(openErrno_) + ").";
   }

@@ -13,6 +13,8 @@
 #include "core/FileDialog.h"
 #include "core/FrontEnd.h"
 #include "core/InputFile.h"
+#include "core/Platform.h"
+#include "core/StoredText.h"
 #include "package/DocumentFile.h"
 #include "package/FileIdentity.h"
 #include "package/FileNames.h"
@@ -119,9 +121,9 @@ std::vector<std::pair<std::string, std::string>> BuildInputs(const CZefraDoc& do
   std::vector<std::pair<std::string, std::string>> inputs = {
       {"program part", InSettingsDir(doc, programFile)},
       {"settings file", AbsolutePathOf(documentPath)},
-      {"firmware", InSettingsDir(doc, doc.m_strFirmwareFile)}};
+      {"firmware", InSettingsDir(doc, Utf8FromStored(doc.m_strFirmwareFile))}};
   if (doc.m_nModemFamily == kFamilyTessin) {
-    inputs.push_back({"loader module", InSettingsDir(doc, doc.m_strLoadModuleFile)});
+    inputs.push_back({"loader module", InSettingsDir(doc, Utf8FromStored(doc.m_strLoadModuleFile))});
   }
   return inputs;
 }
@@ -187,8 +189,8 @@ bool RefuseBuildInputAsOutput(const CZefraDoc& doc, FrontEnd& ui, const std::str
 }
 
 bool RefuseProgramPart(FrontEnd& ui, const std::string& programFile) {
-  std::error_code ec;
-  if (!std::filesystem::exists(programFile, ec)) return false;  // told when it is opened
+  platform::FileFacts facts;
+  if (!platform::FactsOf(programFile, facts)) return false;  // told when it is opened
   const std::string what = DescribeProgramPart(KindOfProgramPart(programFile));
   if (what.empty()) return false;
   StandardMessage(ui, "The program part " + programFile + " is " + what +
@@ -209,10 +211,8 @@ void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
   doc.m_nLoadModuleSize = doc.m_nFirmwareSize = 0;
   doc.m_bLoadModuleBlock = 0;
   if (written) written->clear();
-  if (!doc.m_szSettingsDir.empty()) {
-    std::error_code ec;  // a directory gone meanwhile leaves the current one
-    std::filesystem::current_path(doc.m_szSettingsDir, ec);
-  }
+  // A directory gone meanwhile leaves the current one.
+  if (!doc.m_szSettingsDir.empty()) platform::ChangeFolder(doc.m_szSettingsDir);
   doc.m_strSettingsPath = documentPath;
   doc.m_bPackageValid = 0;
   if (ar.IsLoading()) return;
@@ -236,13 +236,14 @@ void WriteUpgradeExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar,
   // Only the Tessin family sends a loader module; other families carry no module block
   // whatever name the record holds.
   if (record.m_nModemFamily == kFamilyTessin) {
-    if (!AppendPiece(ui, ar, "loader module", record.m_strLoadModuleFile,
+    if (!AppendPiece(ui, ar, "loader module", Utf8FromStored(record.m_strLoadModuleFile),
                      CZefraDoc::kMarkerModuleEnd, doc.m_nLoadModuleSize, written)) {
       return;
     }
     doc.m_bLoadModuleBlock = 1;
   }
-  if (!AppendPiece(ui, ar, "firmware", record.m_strFirmwareFile, CZefraDoc::kMarkerFirmwareEnd,
+  if (!AppendPiece(ui, ar, "firmware", Utf8FromStored(record.m_strFirmwareFile),
+                   CZefraDoc::kMarkerFirmwareEnd,
                    doc.m_nFirmwareSize, written)) {
     return;
   }
@@ -318,9 +319,9 @@ std::string FindBuilderProgram(const CZefraDoc& doc, FrontEnd& ui,
   places.push_back(InSettingsDir(doc, kBuilderProgramName));
   std::string looked;
   for (const std::string& place : places) {
-    std::error_code ec;
     std::string why;
-    if (!std::filesystem::exists(place, ec)) {
+    platform::FileFacts facts;
+    if (!platform::FactsOf(place, facts)) {
       why = std::strerror(ENOENT);
     } else {
       why = DescribeProgramPart(KindOfProgramPart(place));
@@ -357,8 +358,7 @@ void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
   request.title = kCaptionBuildExe;
   request.defaultExtension = "exe";
   request.initialName = DefaultExecutableName(doc, FileNameOf(documentPath));
-  std::error_code ec;
-  request.directory = std::filesystem::current_path(ec).string();
+  request.directory = platform::CurrentFolder();
   request.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
   request.confirmOverwrite = true;
   // Looked for before a name is asked for: without it nothing can be built.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/Platform.h"
 #include "core/AppState.h"
 #include "core/FrontEnd.h"
 #include "package/Archive.h"
@@ -67,8 +68,8 @@ namespace {
 
 DocFileResult SaveLocked(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
                          const std::string& path, const FileFailureMessage* cannotCreate) {
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(path, ec);
+  platform::FileFacts facts;
+  const bool existed = platform::FactsOf(path, facts);
   Archive ar(path, Archive::Mode::Store);
   if (!ar.IsOpen()) {
     TellCannotOpen(ui, cannotCreate, ar);

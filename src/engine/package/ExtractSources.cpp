@@ -7,7 +7,9 @@
 #include "core/AppState.h"
 #include "core/FileDialog.h"
 #include "core/FrontEnd.h"
+#include "core/Platform.h"
 #include "core/ProgressWindow.h"
+#include "core/StoredText.h"
 #include "package/FileNames.h"
 #include "package/PieceReader.h"
 #include "package/SettingsFile.h"
@@ -121,8 +123,7 @@ bool ChooseOutput(FrontEnd& ui, const char* title, const std::string& initialNam
   request.save = true;
   request.title = title;
   request.initialName = initialName;
-  std::error_code ec;
-  request.directory = std::filesystem::current_path(ec).string();
+  request.directory = platform::CurrentFolder();
   request.filter = "Zefra Source Files (*.*) | * ||";
   request.confirmOverwrite = true;
   return AskForFile(ui, request, path);
@@ -148,8 +149,8 @@ bool SamePackage(Archive& ar, const PackageInfo& known) {
 // Both names lead to one file (links and ".." resolved; the file need not exist yet).
 bool SameOutput(const std::string& a, const std::string& b) {
   std::error_code ea, eb;
-  const auto ca = std::filesystem::weakly_canonical(a, ea);
-  const auto cb = std::filesystem::weakly_canonical(b, eb);
+  const auto ca = std::filesystem::weakly_canonical(platform::PathFromUtf8(a), ea);
+  const auto cb = std::filesystem::weakly_canonical(platform::PathFromUtf8(b), eb);
   return ea || eb ? a == b : ca == cb;
 }
 
@@ -199,11 +200,11 @@ void ReadOtherExecutable(CZefraDoc& doc, FrontEnd& ui, Archive& ar) {
 }
 
 std::string DefaultModuleOutputName(const CZefraDoc& doc) {
-  return SafeBaseName(doc.m_strLoadModuleFile, "module.s37");
+  return Utf8FromStored(SafeBaseName(doc.m_strLoadModuleFile, "module.s37"));
 }
 
 std::string DefaultFirmwareOutputName(const CZefraDoc& doc) {
-  return SafeBaseName(doc.m_strFirmwareFile, "firmware.s37");
+  return Utf8FromStored(SafeBaseName(doc.m_strFirmwareFile, "firmware.s37"));
 }
 
 bool ExtractPieces(CZefraDoc& doc, FrontEnd& ui, const std::string& programFile,
@@ -295,8 +296,7 @@ void OnExtractFromOtherExe(CZefraDoc& doc, AppState& app, FrontEnd& ui) {
   request.title = "Extract Source from EXE File";
   request.defaultExtension = "EXE";
   request.initialName = "*.EXE";
-  std::error_code ec;
-  request.directory = std::filesystem::current_path(ec).string();
+  request.directory = platform::CurrentFolder();
   request.filter = "Zefra Executable (*.EXE) | * | All Files (*.*) | * ||";
   request.confirmOverwrite = false;
   std::string chosen;

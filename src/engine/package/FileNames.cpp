@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/Platform.h"
+#include "core/StoredText.h"
+
 namespace zefra {
 
 std::string FileNameOf(const std::string& path) {
@@ -35,9 +38,9 @@ std::string AbsolutePathOf(const std::string& path, const std::string& base) {
   namespace fs = std::filesystem;
   if (path.empty()) return path;
   std::error_code ec;
-  fs::path full(path);
+  fs::path full = platform::PathFromUtf8(path);
   if (!full.is_absolute()) {
-    full = base.empty() ? fs::absolute(full, ec) : fs::path(base) / full;
+    full = base.empty() ? fs::absolute(full, ec) : platform::PathFromUtf8(base) / full;
     if (ec) return path;
   }
   fs::path out;
@@ -45,7 +48,14 @@ std::string AbsolutePathOf(const std::string& path, const std::string& base) {
     if (part == "." || part.empty()) continue;
     out /= part;
   }
-  return out.string();
+  return platform::Utf8FromPath(out);
+}
+
+std::string ImagePathOf(const std::string& stored, const std::string& settingsDir) {
+  const std::string name = Utf8FromStored(stored);
+  if (name.empty() || settingsDir.empty() || platform::PathFromUtf8(name).is_absolute())
+    return name;
+  return platform::Utf8FromPath(platform::PathFromUtf8(settingsDir) / platform::PathFromUtf8(name));
 }
 
 }  // namespace zefra

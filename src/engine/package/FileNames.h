@@ -23,4 +23,8 @@ std::string ToLowerAscii(std::string s);
 // a symbolic link it leads out of the link's target, not back to where the link stands.
 std::string AbsolutePathOf(const std::string& path, const std::string& base = std::string());
 
+// The file an image name of the settings means: the stored text as the system's name, a
+// relative one in `settingsDir` when that is known.
+std::string ImagePathOf(const std::string& stored, const std::string& settingsDir);
+
 }  // namespace zefra

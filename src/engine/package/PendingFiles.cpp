@@ -32,7 +32,7 @@ void DropPendingFile(const char* path) {
 
 void RemovePendingFiles() {
   for (auto& slot : g_pending) {
-    if (const char* path = slot.exchange(nullptr)) ::unlink(path);
+    if (const char* path = slot.exchange(nullptr)) platform::RemoveFile(path);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/Platform.h"
 #include "core/AppState.h"
 #include "core/FrontEnd.h"
 #include "package/RecordDefaults.h"
@@ -91,8 +92,8 @@ void CommonEnding(CZefraDoc& doc, FrontEnd& ui, const Archive& ar) {
   size_t cut = path.find_last_of(sep);
   if (cut != std::string::npos) {
     doc.m_szSettingsDir = path.substr(0, cut + 1);
-    std::error_code ec;  // a directory that vanished meanwhile leaves the current one
-    std::filesystem::current_path(doc.m_szSettingsDir, ec);
+    // A directory that vanished meanwhile leaves the current one.
+    platform::ChangeFolder(doc.m_szSettingsDir);
   }
   ui.SetWaitCursor(false);
 }

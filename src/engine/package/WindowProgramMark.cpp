@@ -18,7 +18,7 @@ namespace {
 // Reads pieces of a file; a piece past its end reads as nothing.
 class FileBytes {
  public:
-  explicit FileBytes(const std::string& path) : in_(path, std::ios::binary) {}
+  explicit FileBytes(const std::string& path) : in_(platform::PathFromUtf8(path), std::ios::binary) {}
   bool IsOpen() const { return static_cast<bool>(in_); }
 
   std::string At(uint64_t offset, uint64_t count) {

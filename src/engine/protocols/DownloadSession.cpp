@@ -1,6 +1,5 @@
 #include "protocols/DownloadSession.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "core/AppState.h"
@@ -8,6 +7,7 @@
 #include "core/EngineContext.h"
 #include "core/FrontEnd.h"
 #include "discovery/ModemValidator.h"
+#include "package/FileNames.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
 #include "protocols/ImageFile.h"
@@ -32,17 +32,6 @@ bool DownloadSession::Begin(ModemValidator* validator) {
   return true;
 }
 
-namespace {
-
-// A settings file names its images relative to its own folder.
-std::string BesideSettings(const CZefraDoc& doc, const std::string& name) {
-  namespace fs = std::filesystem;
-  if (name.empty() || doc.m_szSettingsDir.empty() || fs::path(name).is_absolute()) return name;
-  return (fs::path(doc.m_szSettingsDir) / name).string();
-}
-
-}  // namespace
-
 bool DownloadSession::OpenImage(ImageFile& image, ImagePiece piece) {
   const bool module = piece == ImagePiece::LoadModule;
   std::string path;
@@ -55,7 +44,8 @@ bool DownloadSession::OpenImage(ImageFile& image, ImagePiece piece) {
     image.SetName((module ? doc_.m_strLoadModuleFile : doc_.m_strFirmwareFile) + " in " +
                   image.Name());
   } else {
-    path = BesideSettings(doc_, module ? doc_.m_strLoadModuleFile : doc_.m_strFirmwareFile);
+    path = ImagePathOf(module ? doc_.m_strLoadModuleFile : doc_.m_strFirmwareFile,
+                       doc_.m_szSettingsDir);
     status = image.OpenWhole(path);
   }
   if (status == ImageFile::OpenStatus::Ok) return true;

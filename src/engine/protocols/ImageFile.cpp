@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/InputFile.h"
+#include "core/Platform.h"
 
 namespace zefra {
 
@@ -38,7 +39,7 @@ ImageFile::OpenStatus ImageFile::OpenWhole(const std::string& path) {
     return OpenStatus::CannotOpen;
   }
   file_ = f;
-  name_ = std::filesystem::path(path).filename().string();
+  name_ = platform::Utf8FromPath(platform::PathFromUtf8(path).filename());
   start_ = 0;
   length_ = static_cast<uint32_t>(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
   Rewind();
@@ -62,7 +63,7 @@ ImageFile::OpenStatus ImageFile::OpenPiece(const std::string& path, uint64_t off
     return OpenStatus::TooShort;
   }
   file_ = f;
-  name_ = std::filesystem::path(path).filename().string();
+  name_ = platform::Utf8FromPath(platform::PathFromUtf8(path).filename());
   start_ = offset;
   length_ = length;
   Rewind();

@@ -29,7 +29,7 @@ bool IsManualSwitch(const std::string& sw) {
 }
 
 std::string Resolve(const std::string& path, const std::string& currentDir) {
-  if (fs::path(path).is_absolute() || currentDir.empty()) return path;
+  if (platform::PathFromUtf8(path).is_absolute() || currentDir.empty()) return path;
   return AbsolutePathOf(path, currentDir);
 }
 
@@ -39,7 +39,7 @@ StartupDecision DecideStartup(const std::string& programPath, const std::vector<
                               const std::string& currentDir) {
   StartupDecision d;
   AppState& app = d.app;
-  const std::string baseName = Lower(fs::path(programPath).stem().string());
+  const std::string baseName = Lower(platform::Utf8FromPath(platform::PathFromUtf8(programPath).stem()));
 
   // Empty arguments are nothing on a command line.
   std::vector<std::string> words;
@@ -86,8 +86,8 @@ std::string RealProgramPath(const char* argv0) {
   if (!self.empty()) return self;
   if (!argv0) return std::string();
   std::error_code ec;
-  fs::path p = fs::absolute(argv0, ec);
-  return ec ? std::string(argv0) : AbsolutePathOf(p.string());
+  fs::path p = fs::absolute(platform::PathFromUtf8(argv0), ec);
+  return ec ? std::string(argv0) : AbsolutePathOf(platform::Utf8FromPath(p));
 }
 
 }  // namespace zefra

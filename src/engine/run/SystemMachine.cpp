@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/Platform.h"
 #include "discovery/SystemTelephony.h"
 #include "serial/SerialTrace.h"
 
@@ -33,8 +34,7 @@ SystemMachine::SystemMachine(const std::string& tracePath)
 }
 
 std::string SystemMachine::TracePathFromEnvironment() {
-  const char* path = std::getenv("ZEFRA_TRACE");
-  return path ? path : "";
+  return platform::Environment("ZEFRA_TRACE");
 }
 
 SystemMachine::SystemMachine(PortMap map)

@@ -1,9 +1,9 @@
 #include "run/TraceInputs.h"
 
-#include <filesystem>
-
+#include "core/Platform.h"
 #include "package/Archive.h"
 #include "package/FileIdentity.h"
+#include "package/FileNames.h"
 #include "package/SettingsFile.h"
 
 namespace zefra {
@@ -16,11 +16,10 @@ std::vector<std::string> FilesReadFrom(const std::string& settingsOrPackage) {
   if (!ar.IsOpen() || !ReadVersionTag(ar, version) || version == 0 ||
       !ReadRecordFileNames(ar, version, module, firmware))
     return files;
-  const std::filesystem::path folder = std::filesystem::path(ar.GetFilePath()).parent_path();
+  const std::string folder =
+      platform::Utf8FromPath(platform::PathFromUtf8(ar.GetFilePath()).parent_path());
   for (const std::string& name : {module, firmware}) {
-    if (name.empty()) continue;
-    const std::filesystem::path p(name);
-    files.push_back((p.is_absolute() ? p : folder / p).string());
+    if (!name.empty()) files.push_back(ImagePathOf(name, folder));
   }
   return files;
 }

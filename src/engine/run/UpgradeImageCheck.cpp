@@ -1,24 +1,17 @@
 #include "run/UpgradeImageCheck.h"
 
-#include <filesystem>
 #include <string>
 
 #include "core/AppState.h"
 #include "core/FrontEnd.h"
 #include "package/SRecordCheck.h"
+#include "package/FileNames.h"
 #include "package/UpgradePackage.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra {
 
 namespace {
-
-// A settings file names its images relative to its own folder.
-std::string BesideSettings(const CZefraDoc& doc, const std::string& name) {
-  namespace fs = std::filesystem;
-  if (name.empty() || doc.m_szSettingsDir.empty() || fs::path(name).is_absolute()) return name;
-  return (fs::path(doc.m_szSettingsDir) / name).string();
-}
 
 bool CheckOne(const CZefraDoc& doc, const AppState& app, FrontEnd& ui, bool module) {
   const std::string& name = module ? doc.m_strLoadModuleFile : doc.m_strFirmwareFile;
@@ -31,7 +24,7 @@ bool CheckOne(const CZefraDoc& doc, const AppState& app, FrontEnd& ui, bool modu
                     : CheckSRecordFile(app.m_strProgramFile, report, FirmwareOffset(doc, tessin),
                                        doc.m_nFirmwareSize);
   } else {
-    status = CheckSRecordFile(BesideSettings(doc, name), report);
+    status = CheckSRecordFile(ImagePathOf(name, doc.m_szSettingsDir), report);
   }
   if (status == ImageCheckStatus::NotRegular) {
     // A FIFO or device would hang the transfer's open; it is no image either way.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/InputFile.h"
+#include "core/Platform.h"
 
 namespace zefra {
 
@@ -174,7 +175,7 @@ std::vector<std::string> PortMap::SerialDevicesPresent(const std::string& devDir
 
 PortMap PortMap::FromSystem(std::vector<std::string>* problems) {
   PortMap map;
-  if (const char* list = std::getenv("ZEFRA_PORTS")) {
+  if (const std::string list = platform::Environment("ZEFRA_PORTS"); !list.empty()) {
     for (const auto& bad : map.AddFromList(list))
       if (problems) problems->push_back(DescribeRefusal("ZEFRA_PORTS", bad));
   }

@@ -24,7 +24,7 @@ namespace {
 
 std::string ProgramName() {
 #ifdef _WIN32
-  const std::string name = std::filesystem::path(platform::RunningProgramPath()).stem().string();
+  const std::string name = platform::Utf8FromPath(platform::PathFromUtf8(platform::RunningProgramPath()).stem());
   return name.empty() ? "zefra" : name;
 #else
   char name[64] = {};

@@ -133,6 +133,9 @@ OpenResult DescribeWin32OpenError(const std::string& name, const std::string& de
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
       r.failure = OpenFailure::Locked;
+      // A modem driver gives its port back only when the telephony line's call has been
+      // dropped, which completes after lineDrop returns: worth another try in a moment.
+      r.retrySoon = true;
       break;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:

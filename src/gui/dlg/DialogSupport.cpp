@@ -5,7 +5,9 @@
 #include <QStringDecoder>
 #include <vector>
 
+#include "core/StoredText.h"
 #include "discovery/ModemSelection.h"
+#include "ui/MessageBoxes.h"
 #include "ui/NameText.h"
 
 namespace zefra::gui {
@@ -33,6 +35,15 @@ std::string EntryBytes(const QComboBox* list, int index) {
 
 std::string SelectedFileName(const QComboBox* list) {
   return list->currentIndex() < 0 ? std::string() : EntryBytes(list, list->currentIndex());
+}
+
+bool SelectedStoredName(QWidget* parent, const QComboBox* list, std::string& stored) {
+  const std::string name = SelectedFileName(list);
+  std::string letter;
+  if (StoredFromUtf8(name, stored, &letter)) return true;
+  StandardMessageBox(parent, "A settings file stores file names as Windows-1252 text, which has no " +
+                                 letter + ".\nRename " + name + ", or choose another file.");
+  return false;
 }
 
 QString FromCrLf(const std::string& s) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "core/StoredText.h"
 #include "dlg/DialogSupport.h"
 
 namespace zefra::gui {
@@ -12,9 +13,11 @@ CFirmwareFileDlg::CFirmwareFileDlg(QWidget* parent, CZefraDoc* doc, bool upgrade
 
 void CFirmwareFileDlg::FillLists() {
   OfferAllFilesFor(m_strFirmwareFile);
-  FillList(m_pFirmwareList, FirmwarePattern(), m_strFirmwareFile);
+  FillList(m_pFirmwareList, FirmwarePattern(), Utf8FromStored(m_strFirmwareFile));
 }
 
-void CFirmwareFileDlg::ReadLists() { m_strFirmwareFile = SelectedFileName(m_pFirmwareList); }
+bool CFirmwareFileDlg::ReadLists() {
+  return SelectedStoredName(this, m_pFirmwareList, m_strFirmwareFile);
+}
 
 }  // namespace zefra::gui

@@ -12,7 +12,7 @@ class CFirmwareFileDlg : public CUpgradeFileDlgBase {
 
  protected:
   void FillLists() override;
-  void ReadLists() override;
+  bool ReadLists() override;
 };
 
 }  // namespace zefra::gui

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/StoredText.h"
 #include "dlg/DialogSupport.h"
 #include "dlg/OptionsDlg.h"
 #include "package/FileNames.h"
@@ -70,7 +71,8 @@ CUpgradeFileDlgBase::CUpgradeFileDlgBase(QWidget* parent, CZefraDoc* doc, bool u
     layout->addWidget(m_pAllFiles, row++, 0);
     connect(m_pAllFiles, &QCheckBox::toggled, this, [this] {
       const std::string chosen = SelectedFileName(m_pFirmwareList);
-      FillList(m_pFirmwareList, FirmwarePattern(), chosen.empty() ? m_strFirmwareFile : chosen);
+      FillList(m_pFirmwareList, FirmwarePattern(),
+               chosen.empty() ? Utf8FromStored(m_strFirmwareFile) : chosen);
     });
   }
   layout->addWidget(new QLabel(QStringLiteral("Enter AT command to send after firmware upgrade"),
@@ -135,7 +137,7 @@ int CUpgradeFileDlgBase::exec() {
 }
 
 void CUpgradeFileDlgBase::accept() {
-  ReadLists();
+  if (!ReadLists()) return;
   m_strUserAtCommand = ToBytes(m_pAtCommand->text());
   QDialog::accept();
 }

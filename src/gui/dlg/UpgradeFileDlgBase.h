@@ -39,10 +39,12 @@ class CUpgradeFileDlgBase : public QDialog {
   CUpgradeFileDlgBase(QWidget* parent, CZefraDoc* doc, bool upgradeMode, QString directory,
                       bool withLoader);
   // Fills a list from the directory (builder) or with the copy alone (upgrade mode) and
-  // selects the first entry the copy begins.
+  // selects the first entry the copy begins. The copy is a name of the system, not the
+  // settings' stored text.
   void FillList(QComboBox* list, const QString& pattern, const std::string& copy);
   virtual void FillLists() = 0;
-  virtual void ReadLists() = 0;
+  // False, the person told why, when a chosen name cannot be stored.
+  virtual bool ReadLists() = 0;
 
   // The firmware list's pattern: S-record names, or every file when "Show all files" (the
   // firmware-only dialog of builder mode) is checked.

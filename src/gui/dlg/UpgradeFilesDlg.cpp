@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "core/StoredText.h"
 #include "dlg/DialogSupport.h"
 
 namespace zefra::gui {
@@ -11,13 +12,18 @@ CUpgradeFilesDlg::CUpgradeFilesDlg(QWidget* parent, CZefraDoc* doc, bool upgrade
     : CUpgradeFileDlgBase(parent, doc, upgradeMode, std::move(directory), true) {}
 
 void CUpgradeFilesDlg::FillLists() {
-  FillList(m_pLoaderList, QStringLiteral("*.s37"), m_strLoadModuleFile);
-  FillList(m_pFirmwareList, QStringLiteral("*.s37"), m_strFirmwareFile);
+  FillList(m_pLoaderList, QStringLiteral("*.s37"), Utf8FromStored(m_strLoadModuleFile));
+  FillList(m_pFirmwareList, QStringLiteral("*.s37"), Utf8FromStored(m_strFirmwareFile));
 }
 
-void CUpgradeFilesDlg::ReadLists() {
-  m_strLoadModuleFile = SelectedFileName(m_pLoaderList);
-  m_strFirmwareFile = SelectedFileName(m_pFirmwareList);
+bool CUpgradeFilesDlg::ReadLists() {
+  std::string module, firmware;
+  if (!SelectedStoredName(this, m_pLoaderList, module) ||
+      !SelectedStoredName(this, m_pFirmwareList, firmware))
+    return false;
+  m_strLoadModuleFile = module;
+  m_strFirmwareFile = firmware;
+  return true;
 }
 
 }  // namespace zefra::gui

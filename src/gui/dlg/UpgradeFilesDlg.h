@@ -13,7 +13,7 @@ class CUpgradeFilesDlg : public CUpgradeFileDlgBase {
 
  protected:
   void FillLists() override;
-  void ReadLists() override;
+  bool ReadLists() override;
 };
 
 }  // namespace zefra::gui
