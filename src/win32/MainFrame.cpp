@@ -250,9 +250,7 @@ bool MainFrame::OpenDocumentFile(const std::string& path) {
 
 std::string MainFrame::DocumentTitle() const {
   if (m_strPath.empty()) return "Untitled";
-  return platform::Utf8FromWide(std::filesystem::path(platform::WideFromUtf8(m_strPath))
-                                    .filename()
-                                    .wstring());
+  return platform::Utf8FromPath(platform::PathFromUtf8(m_strPath).filename());
 }
 
 void MainFrame::UpdateTitle() {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "core/Platform.h"
 #include "discovery/UsbSerialInfo.h"
 
 namespace zefra {
@@ -40,7 +41,7 @@ std::vector<UsbModem> FindUsbModems(const fs::path& sysfsRoot) {
   std::vector<UsbModem> modems;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(sysfsRoot / "class" / "tty", ec)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = platform::Utf8FromPath(entry.path().filename());
     if (name.rfind("ttyACM", 0) != 0) continue;
     // device -> the USB interface; its parent is the USB device with the descriptors.
     const fs::path interface = fs::canonical(entry.path() / "device", ec);

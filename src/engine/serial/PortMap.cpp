@@ -29,12 +29,12 @@ std::vector<std::pair<int, std::string>> Numbered(const std::string& devDir,
                                                   const std::string& prefix) {
   std::vector<std::pair<int, std::string>> out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(devDir, ec)) {
-    const std::string name = e.path().filename().string();
+  for (const auto& e : fs::directory_iterator(platform::PathFromUtf8(devDir), ec)) {
+    const std::string name = platform::Utf8FromPath(e.path().filename());
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string digits = name.substr(prefix.size());
     if (!std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
-    out.emplace_back(std::atoi(digits.c_str()), e.path().string());
+    out.emplace_back(std::atoi(digits.c_str()), platform::Utf8FromPath(e.path()));
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -151,11 +151,12 @@ int PortMap::NumberOf(const std::string& device) const {
 }
 
 std::string PortMap::UserFilePath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && *xdg) base = xdg;
-  else if (const char* home = std::getenv("HOME")) base = std::string(home) + "/.config";
-  else return {};
+  std::string base = platform::Environment("XDG_CONFIG_HOME");
+  if (base.empty()) {
+    const std::string home = platform::Environment("HOME");
+    if (home.empty()) return {};
+    base = home + "/.config";
+  }
   return base + "/Korvo/zefra-ports";
 }
 
