@@ -90,7 +90,9 @@ TEST(Archive, Utf16StringsAreNarrowedToEightBits) {
   };
   const Case cases[] = {
       {"short", std::string("\xFF\xFE\xFF\x03" "A\0\xE9\0z\0", 10), "A\xE9z"},
-      {"outside Latin-1 becomes ?", std::string("\xFF\xFE\xFF\x02\xAC\x20" "b\0", 8), "?b"},
+      {"the euro sign is 0x80, as the settings' text has it",
+       std::string("\xFF\xFE\xFF\x02\xAC\x20" "b\0", 8), "\x80" "b"},
+      {"outside Windows-1252 becomes ?", std::string("\xFF\xFE\xFF\x02\xFA\x56" "b\0", 8), "?b"},
       {"a surrogate pair counts once", std::string("\xFF\xFE\xFF\x03\x3D\xD8\x00\xDE!\0", 10),
        "?!"},
       {"empty", std::string("\xFF\xFE\xFF\x00", 4), ""},

@@ -326,7 +326,7 @@ TEST_F(SettingsFile, UnicodeStringsInAFileAreRead) {
   bytes += std::string("\xFF\xFE\xFF\x05" "C\0O\0M\0\x31\0\xAC\x20", 14);  // "COM1€"
   bytes += ZspBytes(7).substr(56);
   ASSERT_EQ(OpenBytes(bytes), DocFileResult::Ok);
-  EXPECT_EQ(doc.m_strSelectedModem, "COM1?");
+  EXPECT_EQ(doc.m_strSelectedModem, "COM1\x80");
   EXPECT_EQ(doc.m_strAtCommand3, "");
 }
 

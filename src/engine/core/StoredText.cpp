@@ -15,7 +15,9 @@ char32_t CodePointOf(unsigned char byte) {
   return cp != 0 ? cp : byte;
 }
 
-bool ByteOf(char32_t cp, char& byte) {
+}  // namespace
+
+bool StoredByteOf(char32_t cp, char& byte) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
     byte = static_cast<char>(cp);
     return true;
@@ -28,8 +30,6 @@ bool ByteOf(char32_t cp, char& byte) {
   }
   return false;
 }
-
-}  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -100,7 +100,7 @@ bool StoredFromUtf8(const std::string& utf8, std::string& stored, std::string* u
   out.reserve(cps.size());
   for (char32_t cp : cps) {
     char byte = 0;
-    if (!ByteOf(cp, byte)) {
+    if (!StoredByteOf(cp, byte)) {
       if (unstorable) {
         unstorable->clear();
         AppendUtf8(*unstorable, cp);

@@ -17,6 +17,9 @@ std::string Utf8FromStored(const std::string& stored);
 bool StoredFromUtf8(const std::string& utf8, std::string& stored,
                     std::string* unstorable = nullptr);
 
+// The Windows-1252 byte of a character; false when it has none.
+bool StoredByteOf(char32_t cp, char& byte);
+
 // Whether the bytes are valid UTF-8 holding at least one character beyond ASCII: then they are
 // a name of the system (or a text holding one) rather than stored text, which is seldom both.
 bool LooksLikeUtf8(const std::string& bytes);

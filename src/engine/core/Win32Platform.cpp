@@ -166,12 +166,17 @@ bool MayCreateIn(const std::string& folder) {
   return false;
 }
 
+// The library's wide calls take a folder named with a separator at its end, as _wstat does not.
 bool FactsOf(const std::string& name, FileFacts& facts) {
-  struct _stat64 st {};
-  if (_wstat64(WideFromUtf8(name).c_str(), &st) != 0) return false;
-  facts.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
-  facts.directory = (st.st_mode & _S_IFMT) == _S_IFDIR;
-  facts.mode = st.st_mode & 07777;
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(PathFromUtf8(name), ec);
+  if (ec || !std::filesystem::exists(st)) {
+    errno = ENOENT;
+    return false;
+  }
+  facts.regular = std::filesystem::is_regular_file(st);
+  facts.directory = std::filesystem::is_directory(st);
+  facts.mode = static_cast<unsigned>(st.permissions()) & 07777;
   return true;
 }
 
@@ -187,16 +192,27 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 }
 
 int MakeTempFile(std::string& pattern) {
-  // mingw-w64's mkstemp() denies every other open of the file while it is open.
-  const std::string base = pattern;
+  // mingw-w64's mkstemp() denies every other open of the file while it is open. The letters
+  // are chosen in UTF-16: _mktemp_s would read a UTF-8 name in the ANSI code page, where a
+  // double-byte one takes some of its bytes for lead bytes.
+  const std::wstring base = WideFromUtf8(pattern);
+  constexpr size_t kLetters = 6;
+  if (base.size() < kLetters || pattern.size() < kLetters) {
+    errno = EINVAL;
+    return -1;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    pattern = base;
-    if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0) return -1;
+    std::wstring name = base;
+    if (_wmktemp_s(name.data(), name.size() + 1) != 0) return -1;
     int fd = -1;
-    const errno_t e = _wsopen_s(&fd, WideFromUtf8(pattern).c_str(),
-                                _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
-                                _S_IREAD | _S_IWRITE);
-    if (e == 0) return fd;
+    const errno_t e = _wsopen_s(&fd, name.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY,
+                                _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (e == 0) {
+      // In place: the pending-file list holds the pattern's own characters.
+      for (size_t i = 1; i <= kLetters; ++i)
+        pattern[pattern.size() - i] = static_cast<char>(name[name.size() - i]);
+      return fd;
+    }
     if (e != EEXIST) return -1;
   }
   errno = EEXIST;

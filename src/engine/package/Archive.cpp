@@ -14,6 +14,7 @@
 
 #include "core/InputFile.h"
 #include "core/Platform.h"
+#include "core/StoredText.h"
 #include "package/FileNames.h"
 #include "package/PendingFiles.h"
 
@@ -348,11 +349,9 @@ std::string NarrowUtf16(const std::string& units) {
   out.reserve(units.size() / 2);
   for (size_t i = 0; i + 1 < units.size(); i += 2) {
     unsigned u = static_cast<uint8_t>(units[i]) | (static_cast<uint8_t>(units[i + 1]) << 8);
-    if (u <= 0xFF) {
-      out.push_back(static_cast<char>(u));
-      continue;
-    }
-    out.push_back('?');
+    char byte = '?';
+    if (!StoredByteOf(u, byte)) byte = '?';
+    out.push_back(byte);
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < units.size()) {
       unsigned next =
           static_cast<uint8_t>(units[i + 2]) | (static_cast<uint8_t>(units[i + 3]) << 8);

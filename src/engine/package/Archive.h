@@ -112,8 +112,8 @@ class Archive {
   bool readOnly_ = false;  // storing was refused: the target is read-only
 };
 
-// UTF-16 units (2 bytes each, least significant first) to 8-bit characters: U+0000..U+00FF
-// map to their byte, anything else (a surrogate pair counting once) to '?'.
+// UTF-16 units (2 bytes each, least significant first) to the settings' single-byte text
+// (Windows-1252): a character it lacks (a surrogate pair counting once) becomes '?'.
 std::string NarrowUtf16(const std::string& units);
 
 // A short text for the log and for the message that tells the person, e.g.
