@@ -70,7 +70,7 @@ TEST_F(NamesInAnyLanguage, SetStoresSingleByteTextAndRefusesWhatItLacks) {
     EXPECT_EQ(PackageWorkspace::Read(ws.Path(std::string(folder) + "/u.zsp")), settings);
 
     r = Cli({"inspect", "--json", "u.zsp"}, folder);
-    EXPECT_NE(r.out.find("\"m_strFirmwareFile\": \"" + kImageName + "\""), std::string::npos)
+    EXPECT_NE(r.out.find("\"m_strFirmwareFile\":\"" + kImageName + "\""), std::string::npos)
         << r.out;
   }
 }

@@ -289,7 +289,7 @@ TEST(CliSet, BadArgumentsLeaveTheFileUntouched) {
   const std::vector<std::string> bad = {
       "m_strNoSuchField=1", "m_nBaudRateIndex=abc",      "m_nBaudRateIndex=4294967296",
       "m_nBaudRateIndex=",  "m_nBaudRateIndex=-2147483649", "m_nBaudRateIndex=0x10",
-      "no equals sign",     "m_strBrandName=\xE2\x82\xAC",  // the euro sign has no byte
+      "no equals sign",     "m_strBrandName=\xE5\x9B\xBA",  // a CJK letter has no byte
   };
   for (const auto& arg : bad) {
     SCOPED_TRACE(arg);

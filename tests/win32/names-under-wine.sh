@@ -10,17 +10,22 @@ names_wine() { LC_ALL=C.UTF-8 wine "$cli_exe" "$@" </dev/null; }
 image_name='firmwäre é €.s37'
 stored_image_name=$(printf 'firmw\xe4re \xe9 \x80.s37')
 
-# in_named_folder FOLDER: a Veloma project there, made and set by zefra-cli.exe from inside it.
+# in_named_folder FOLDER: a Veloma project there. The settings are made with the native
+# zefra-cli: zefra-cli.exe cannot yet replace a settings file it holds locked (Windows refuses
+# to move a file over one that is open).
 in_named_folder() {
   mkdir -p "$work/names/$1" && cd "$work/names/$1" || return 1
   write_image 120 "$image_name"
-  names_wine new u.zsp --family veloma --force >new.log 2>&1 &&
-    names_wine set u.zsp "m_strFirmwareFile=$image_name" m_strAtCommand1=ati3 \
+  "$cli" new u.zsp --family veloma --force >new.log 2>&1 &&
+    "$cli" set u.zsp "m_strFirmwareFile=$image_name" m_strAtCommand1=ati3 \
       m_strResponse1=Veloma m_nBaudRateIndex=13 m_nParityIndex=4 >set.log 2>&1
 }
 
+# The stored single-byte name reads back as the system's name; a CJK one is refused, unwritten.
 names_set() {
   in_named_folder "$1" && grep -qF "$stored_image_name" u.zsp &&
+    names_wine inspect u.zsp >inspect.log 2>&1 &&
+    grep -qF "m_strFirmwareFile          \"$image_name\"" inspect.log &&
     ! names_wine set u.zsp 'm_strFirmwareFile=固件.s37' >refused.log 2>&1 &&
     grep -qF 'which has no 固; give the file a name without it' refused.log
 }

@@ -241,17 +241,25 @@ int OpenRegularFile(const std::string& path, int* error) {
     *error = EISDIR;
     return -1;
   }
-  int fd = -1;
-  const errno_t e = _wsopen_s(&fd, wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                              _SH_DENYNO, 0);
-  if (e != 0) {
-    *error = e;
+  // Shared for deleting too: a settings file held open (and locked) while it is saved is
+  // replaced by the new one, which MoveFileEx refuses for a file opened without it.
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = ErrnoOf(GetLastError());
     return -1;
   }
   // A device or pipe opens without waiting here; only reading it could wait.
-  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
-    _close(fd);
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
     *error = kNotRegularFile;
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
+  if (fd < 0) {
+    *error = errno;
+    CloseHandle(h);
     return -1;
   }
   return fd;
