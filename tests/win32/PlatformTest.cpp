@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "UnderWine.h"
 #include "core/InputFile.h"
 #include "core/Platform.h"
 #include "package/FileIdentity.h"
@@ -154,7 +155,8 @@ TEST(Win32Platform, NamesOfAnyLanguageReachTheSystemWhole) {
   EXPECT_TRUE(MayReadWrite(file));
   SetFileAttributesW(WideFromUtf8(file).c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(IsReadOnlyFile(file, facts));
-  EXPECT_FALSE(MayReadWrite(file)) << "opened to find out, refused";
+  // Wine run by root opens it for writing all the same, as Linux lets root.
+  if (!zefra::test::UnderWine()) EXPECT_FALSE(MayReadWrite(file)) << "opened to find out, refused";
   SetFileAttributesW(WideFromUtf8(file).c_str(), FILE_ATTRIBUTE_NORMAL);
 
   const std::string before = CurrentFolder();

@@ -1,6 +1,6 @@
 // The Win32 serial port against a simulated modem. cli-under-wine.sh starts the simulator,
 // points a COM port at it through Wine's Ports key and names the port in ZEFRA_TEST_PORT.
-#include <windows.h>
+#include <winerror.h>
 
 #include <gtest/gtest.h>
 
