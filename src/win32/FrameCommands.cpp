@@ -108,10 +108,8 @@ bool FrameCommands::OnClose() {
   if (app.m_bUpgradeExe) doc.m_bSettingsChanged = 0;
   doc.m_bSaveFailed = 0;
   if (doc.m_bUpgradeInProgress) {
-    // A stray Enter must not stop an upgrade half-way.
-    m_frame.UI().SetDefaultNo(true);
-    run.ConfirmAbortRequest();
-    m_frame.UI().SetDefaultNo(false);
+    // The question stays open while the image goes on.
+    run.AskAbortQuestion();
     return false;
   }
   if (!run.m_bExitRequested && !app.m_bAutoExit &&

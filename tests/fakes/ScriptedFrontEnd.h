@@ -33,6 +33,9 @@ class ScriptedFrontEnd : public FrontEnd {
     std::string path;
   };
   std::deque<FileChoice> fileChoices;        // next answers to file dialogs (Cancelled when empty)
+  // Questions asked without waiting stay open until AnswerOpenQuestion; otherwise they are
+  // answered at once from the script, as boxes are.
+  bool leaveQuestionsOpen = false;
   // A wait jumps to the next event of the clock's wake sources (or its time-out) instead of
   // one virtual millisecond a turn.
   bool skipIdleTime = false;
@@ -60,9 +63,17 @@ class ScriptedFrontEnd : public FrontEnd {
   int lastWaitFd = -1;                       // descriptor of the last one
   uint32_t lastWaitTimeout = 0;
   std::vector<FileDialogRequest> fileDialogs;   // every file dialog shown, in order
+  std::function<void(MsgAnswer)> openQuestion;  // the answer of the question left open
+  int questionsWithdrawn = 0;
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
+  void AskWithoutWaiting(const std::string& text, const std::string& caption,
+                         MsgButtons buttons, MsgIcon icon,
+                         std::function<void(MsgAnswer)> answered) override;
+  void WithdrawQuestion() override;
+  // Gives the person's answer to the question left open (none open: nothing).
+  void AnswerOpenQuestion(MsgAnswer answer);
   void AppendLogLine(const std::string& line) override;
   void ShowStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void UpdateStatusLine() override { ++statusUpdates; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ class FrontEnd {
   // A modal message box. Caption "Zefra" with the exclamation icon is the standard box.
   virtual MsgAnswer MessageBox(const std::string& text, const std::string& caption,
                                MsgButtons buttons, MsgIcon icon) = 0;
+
+  // A question that must not hold up the work going on (the abort question while an image is
+  // sent): it stays open while the work and its waits go on, Enter answers No, and `answered`
+  // runs with the answer inside a later pump. A front end that cannot leave a box open asks
+  // as MessageBox does and answers at once.
+  virtual void AskWithoutWaiting(const std::string& text, const std::string& caption,
+                                 MsgButtons buttons, MsgIcon icon,
+                                 std::function<void(MsgAnswer)> answered) {
+    answered(MessageBox(text, caption, buttons, icon));
+  }
+  // Takes back the question left open, unanswered; nothing when none is open.
+  virtual void WithdrawQuestion() {}
 
   // The results log: store the line in the document's log, show it, dispatch pending events.
   virtual void AppendLogLine(const std::string& line) = 0;

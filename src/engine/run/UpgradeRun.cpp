@@ -95,6 +95,8 @@ void UpgradeRun::OnRunUpgrade() {
     }
   }
 
+  // The work the question could stop is over: the outcome box must not sit under it.
+  WithdrawAbortQuestion();
   if (m_bSingleRackModem) {
     doc.m_nModemFamily = kFamilyCalvent;
     doc.m_nPortOpenMode = portOpenMode;
@@ -201,6 +203,7 @@ bool UpgradeRun::SetUpAborted() const {
 int UpgradeRun::RunRack(bool& ended) {
   CZefraDoc& doc = ctx_.doc;
   if (!doc.m_bRackModemsPresent) {
+    WithdrawAbortQuestion();
     StandardMessage(ctx_.ui, kNoModems);
     doc.m_bUpgradeInProgress = 0;
     doc.m_bAbortRequested = 0;
@@ -285,6 +288,7 @@ void UpgradeRun::UnparkPorts() {
 
 void UpgradeRun::EndRun() {
   CZefraDoc& doc = ctx_.doc;
+  WithdrawAbortQuestion();
   doc.m_bUpgradeInProgress = 0;
   doc.m_bAbortRequested = 0;
   ctx_.ui.SetWaitCursor(false);
@@ -310,6 +314,24 @@ bool UpgradeRun::ConfirmAbortRequest() {
     return false;
   AbortByUser();
   return true;
+}
+
+void UpgradeRun::AskAbortQuestion() {
+  if (abortQuestionOpen_) return;
+  abortQuestionOpen_ = true;
+  ctx_.ui.AskWithoutWaiting("Abort firmware upgrade, and exit?", "Abort Upgrade",
+                            MsgButtons::YesNo, MsgIcon::Question, [this](MsgAnswer answer) {
+                              abortQuestionOpen_ = false;
+                              // An answer given as the run ended comes too late to abort it.
+                              if (answer == MsgAnswer::Yes && ctx_.doc.m_bUpgradeInProgress)
+                                AbortByUser();
+                            });
+}
+
+void UpgradeRun::WithdrawAbortQuestion() {
+  if (!abortQuestionOpen_) return;
+  abortQuestionOpen_ = false;
+  ctx_.ui.WithdrawQuestion();
 }
 
 void UpgradeRun::AbortByUser() {

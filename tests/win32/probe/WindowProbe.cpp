@@ -1,0 +1,59 @@
+// What the window scenarios under Wine cannot see or do from X: the texts inside a window
+// (a question that is no system message box, so Wine's message box trace does not name it)
+// and the close request a window gets while it is disabled, as from the taskbar.
+//   window-probe text TITLE    the texts of the window titled TITLE and its controls
+//   window-probe close TITLE   asks the window titled TITLE to close (SC_CLOSE)
+// Exit code 0, or 1 when no such window is shown.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(n > 0 ? static_cast<size_t>(n) : 1u, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
+  s.resize(s.size() - 1);
+  return s;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  // WM_GETTEXT reaches another process's controls.
+  wchar_t text[1024] = {};
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      2000, nullptr);
+  return text;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+  const std::wstring text = TextOf(child);
+  if (!text.empty()) std::printf("%s\n", Utf8(text).c_str());
+  return TRUE;
+}
+
+HWND ShownWindow(const std::wstring& title) {
+  for (HWND w = FindWindowW(nullptr, title.c_str()); w;
+       w = FindWindowExW(nullptr, w, nullptr, title.c_str()))
+    if (IsWindowVisible(w)) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: window-probe text|close TITLE\n");
+    return 2;
+  }
+  const std::wstring what = argv[1];
+  const HWND window = ShownWindow(argv[2]);
+  if (!window) return 1;
+  if (what == L"text") {
+    EnumChildWindows(window, PrintChild, 0);
+    return 0;
+  }
+  if (what == L"close") return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  return 2;
+}
