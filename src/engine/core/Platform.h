@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // The few system calls that differ between Linux and Windows, each in one place. Paths are the
 // engine's 8-bit strings: the file system's own bytes on Linux, UTF-8 on Windows (turned into
@@ -57,6 +58,13 @@ bool IsSameFile(int fd, const std::string& path);
 // Whether both names lead to one existing file (links followed, any spelling): device and
 // inode on POSIX, volume and file index on Windows, where stat has no inode.
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// The names of the regular files in folder ("" for the current directory), links to regular
+// files included, in no particular order; none when the folder cannot be read.
+std::vector<std::string> RegularFileNames(const std::string& folder);
+
+// Removes a file; false (errno set) when it could not be removed.
+bool RemoveFile(const std::string& path);
 
 // cleanup runs when the program is ended from outside (Ctrl-C, its console closed, told to
 // end), before it ends as it would have; a write past a file-size limit fails with an error
