@@ -59,6 +59,7 @@
 #define IDC_OPTIONS_BUTTON 1014
 #define IDC_LOADER_LABEL 1105
 #define IDC_FIRMWARE_LABEL 1106
+#define IDC_SHOW_ALL_FILES 1107
 
 // Modem Types (138): the group and a radio button per family, top to bottom.
 #define IDC_MODEM_TYPE_GROUP 1008

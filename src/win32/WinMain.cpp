@@ -1,5 +1,6 @@
 // The window program's start: the role from the program's own name, the arguments, the trace
-// check, then the main frame over the package of the program's own file.
+// check, then the main frame over the package of the program's own file (upgrade mode) or
+// over the settings file named, or a new one (builder mode).
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -18,13 +19,6 @@ namespace {
 
 using zefra::platform::Utf8FromWide;
 using zefra::platform::WideFromUtf8;
-
-const wchar_t kBuilderNotice[] =
-    L"zefra.exe is the window program of the Zefra upgrade executables: it runs the upgrade "
-    L"that an upgrade executable carries.\n\n"
-    L"Settings files and upgrade executables are made with Zefra on Linux: with the window "
-    L"program zefra, or with\n\n"
-    L"zefra-cli build SETTINGS.zsp --program zefra.exe -o UPGRADE.exe";
 
 std::vector<std::string> Arguments() {
   std::vector<std::string> args;
@@ -64,11 +58,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nCmdShow) {
   }
   const zefra::StartupDecision decision =
       zefra::DecideStartup(programPath, args, CurrentDirectory());
-  if (!decision.app.m_bUpgradeExe) {
-    MessageBoxW(nullptr, kBuilderNotice, L"Zefra", MB_OK | MB_ICONINFORMATION);
-    return 1;
-  }
-
   INITCOMMONCONTROLSEX controls{sizeof(controls),
                                 ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -77,7 +66,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nCmdShow) {
   if (!frame.Create()) return 1;
   zefra::win32::FrameCommands commands(frame);
   // A file that cannot be read has been reported; without its document the program ends.
-  if (!frame.OpenDocumentFile(decision.openPath)) return 0;
+  // The builder without a file starts with a new, untitled document.
+  if (decision.action == zefra::StartupDocAction::Open &&
+      !frame.OpenDocumentFile(decision.openPath))
+    return 0;
   frame.Show(nCmdShow);
   return frame.Run();
 }

@@ -1,5 +1,7 @@
 #include "WinText.h"
 
+#include "core/Platform.h"
+
 namespace zefra::win32 {
 namespace {
 
@@ -42,6 +44,15 @@ std::wstring Latin1Text(const std::string& bytes) {
   out.reserve(bytes.size());
   for (char c : bytes) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
   return out;
+}
+
+std::string EditedText(const std::wstring& text) {
+  std::string latin1;
+  for (wchar_t c : text) {
+    if (c > 0xFF) return platform::Utf8FromWide(text);
+    latin1 += static_cast<char>(static_cast<unsigned char>(c));
+  }
+  return latin1;
 }
 
 std::wstring ShownText(const std::string& bytes) {

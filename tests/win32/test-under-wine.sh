@@ -198,6 +198,8 @@ check "an absent COM port: the texts and outcome of Linux" \
 
 # shellcheck source=tests/win32/window-under-wine.sh
 . "$root/tests/win32/window-under-wine.sh"
+# shellcheck source=tests/win32/builder-under-wine.sh
+. "$root/tests/win32/builder-under-wine.sh"
 
 if [ "$failures" -ne 0 ]; then
   for log in *.log; do echo "--- $log"; cat "$log"; done

@@ -7,6 +7,7 @@
 # shellcheck shell=bash disable=SC2154
 
 window_exe=$windows/src/win32/zefra.exe
+probe_exe=$windows/tests/win32/zefra_window_probe.exe
 # Seconds a window may take to come or go, and the program to end: a cold CI machine under
 # Wine is slow. A silent modem is given up only after the protocol's own time-outs (76 s).
 step_limit=${ZEFRA_WINE_STEP_LIMIT:-60}
@@ -73,6 +74,29 @@ box() {
   fi
   press "$3" && wait_gone
 }
+
+# probe ARG...: the window probe (texts inside a window, a close request to a disabled one,
+# a button clicked, a field filled, a menu command), its output without carriage returns.
+probe() {
+  local out code=0
+  out=$(wine "$probe_exe" "$@" </dev/null 2>/dev/null) || code=$?
+  printf '%s' "$out" | tr -d '\r'
+  return "$code"
+}
+
+# question CAPTION TEXT KEY: a question the program leaves open while it works (no system
+# message box, so its text is read from the window), answered with KEY.
+question() {
+  wait_window "$1" || return 1
+  if ! probe text "$1" | grep -qxF "$2"; then
+    echo "  \"$1\" does not say \"$2\": $(probe text "$1" | tr '\n' '|')" >&2
+    return 1
+  fi
+  press "$3" && wait_gone
+}
+
+# percent_sent: the percentage the progress window shows, as a number.
+percent_sent() { probe text "Veloma Firmware Upgrade" | sed -n 's/^ *\([0-9]\{1,3\}\) %$/\1/p'; }
 
 # start_window EXE [ARG...]: the program under Wine, its output and box texts in window_log.
 start_window() {
@@ -180,9 +204,30 @@ close_during_run() {
   start_window veloma-window.exe &&
     verify_box && choose_modem && progress_shows &&
     press alt+F4 &&
-    box "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
+    question "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
     box Zefra "Program Aborted" Return &&
     ends
+}
+
+# The abort question never stops the image: on a line paced as a real one, a close request to
+# the main window (disabled under the progress window, so sent as the taskbar would) opens the
+# question; it stays open for three of the modem's idle time-outs while the lines go on, and
+# No lets the upgrade end in success with the whole image.
+abort_question_left_open() {
+  local before after
+  start_modems veloma 1 Veloma --paced --set idle-ms=2000
+  start_window paced-window.exe &&
+    verify_box && choose_modem && progress_shows &&
+    sleep 2 && probe close "paced-window.exe - Zefra" &&
+    wait_window "Abort Upgrade" && before=$(percent_sent) &&
+    sleep 6 && after=$(percent_sent) &&
+    question "Abort Upgrade" "Abort firmware upgrade, and exit?" n &&
+    box Zefra "Firmware upgrade successful" Return "$silent_limit" &&
+    ends && cmp -s big.s37 got1.s37 || return 1
+  if [ -z "$before" ] || [ -z "$after" ] || [ "$after" -le "$before" ]; then
+    echo "  no line went out while the question was open: $before % then $after %" >&2
+    return 1
+  fi
 }
 
 # The probe a loaded package asks for runs at the window's first idle moment, under its
@@ -266,6 +311,12 @@ if [ -x "$window_exe" ]; then
   check "no modem: the message, the program ends" in_window no_modem
   check "a modem silent mid-image: the failure report and the outcome" in_window silent_modem
   check "a close request during the run aborts it, the program ends" in_window close_during_run
+  write_image 1000 big.s37
+  cp veloma-window.zsp paced-window.zsp
+  "$cli" set paced-window.zsp m_strFirmwareFile=big.s37 >/dev/null
+  "$cli" build paced-window.zsp --program "$window_exe" -o paced-window.exe >/dev/null
+  check "the abort question left open: the image goes on, No ends in success" \
+    in_window abort_question_left_open
   check "manual operation: the upgrade from the menu, the results saved, the exit question" \
     in_window results_saved_by_hand
 else

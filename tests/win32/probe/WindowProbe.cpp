@@ -1,9 +1,12 @@
 // What the window scenarios under Wine cannot see or do from X: the texts inside a window
 // (a question that is no system message box, so Wine's message box trace does not name it)
 // and the close request a window gets while it is disabled, as from the taskbar.
-//   window-probe text TITLE    the texts of the window titled TITLE and its controls
-//   window-probe close TITLE   asks the window titled TITLE to close (SC_CLOSE)
-// Exit code 0, or 1 when no such window is shown.
+//   window-probe text TITLE             the texts of the controls of the window titled TITLE
+//   window-probe close TITLE            asks that window to close (SC_CLOSE)
+//   window-probe click TITLE ID         clicks its button ID
+//   window-probe settext TITLE ID TEXT  types TEXT into its control ID, replacing what is there
+//   window-probe command TITLE ID       sends it the command ID, as its menu would
+// Exit code 0, or 1 when no such window (or control) is shown.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,8 +46,8 @@ HWND ShownWindow(const std::wstring& title) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: window-probe text|close TITLE\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: window-probe text|close|click|settext|command TITLE [ID [TEXT]]\n");
     return 2;
   }
   const std::wstring what = argv[1];
@@ -55,5 +58,15 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (what == L"close") return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  if (argc < 4) return 2;
+  const int id = _wtoi(argv[3]);
+  if (what == L"command") return PostMessageW(window, WM_COMMAND, id, 0) ? 0 : 1;
+  const HWND control = GetDlgItem(window, id);
+  if (!control) return 1;
+  if (what == L"click") return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
+  if (what == L"settext" && argc == 5) {
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]));
+    return 0;
+  }
   return 2;
 }
