@@ -5,7 +5,6 @@
 
 #include "DialogSupport.h"
 #include "ResourceIds.h"
-#include "Win32FrontEnd.h"
 #include "WinText.h"
 #include "core/FrontEnd.h"
 
@@ -197,17 +196,17 @@ INT_PTR CALLBACK UpgradeFilesProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
 
 DialogResult BuilderDialogBoxes::ChooseModemFamily(int& family) {
   int chosen = -1;
-  const DialogResult result = Show(m_ui.BoxOwner(), IDD_MODEM_TYPES, ModemTypesProc, chosen, m_ui);
+  const DialogResult result = Show(m_owner(), IDD_MODEM_TYPES, ModemTypesProc, chosen, m_ui);
   if (result == DialogResult::Ok) family = chosen;
   return result;
 }
 
 DialogResult BuilderDialogBoxes::EditOptions(OptionsTexts& texts) {
-  return Show(m_ui.BoxOwner(), IDD_OPTIONS, OptionsProc, texts, m_ui);
+  return Show(m_owner(), IDD_OPTIONS, OptionsProc, texts, m_ui);
 }
 
 DialogResult BuilderDialogBoxes::ChooseUpgradeFiles(UpgradeFilesRequest& request) {
-  return Show(m_ui.BoxOwner(), request.withLoader ? IDD_UPGRADE_FILES : IDD_FIRMWARE_FILE,
+  return Show(m_owner(), request.withLoader ? IDD_UPGRADE_FILES : IDD_FIRMWARE_FILE,
               UpgradeFilesProc, request, m_ui);
 }
 

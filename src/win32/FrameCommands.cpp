@@ -117,13 +117,16 @@ void FrameCommands::InstallBuilder() {
                       [&documents] { documents.OnExtractFromOtherExe(); });
   for (int i = 0; i < kRecentFileCount; ++i) {
     f.SetCommandHandler(ID_FILE_MRU_FILE1 + i, [&documents, i] { documents.OnFileMruFile(i); });
-    // As Open: not while a run is busy, and only in manual operation.
-    f.SetUpdateHandler(ID_FILE_MRU_FILE1 + i, [&f](CommandState& state) {
-      state.enabled = *RuleEnables(ID_FILE_NEW, FlagsOf(f.Doc(), f.App()));
+    // Opening another document in the middle of an upgrade would pull the settings from under
+    // the running protocol.
+    f.SetUpdateHandler(ID_FILE_MRU_FILE1 + i, [&f, i](CommandState& state) {
+      state.enabled = i < static_cast<int>(f.RecentFiles().Paths().size()) &&
+                      !f.Doc().m_bUpgradeInProgress;
     });
   }
-  f.SetDropHandler(
-      [&documents](const std::vector<std::string>& paths) { documents.OnDropFiles(paths, false); });
+  f.SetDropHandler([&documents](const std::vector<std::string>& paths) {
+    documents.OnDropFiles(paths, false);
+  });
 }
 
 void FrameCommands::OnSaveResults() {

@@ -42,7 +42,7 @@ MainFrame::MainFrame(const AppState& app)
       m_ui(m_doc, m_view),
       m_engine(EngineContext{m_doc, m_app, m_ui, m_pMachine->clock, m_pMachine->ports,
                              *m_pMachine->telephony}),
-      m_dialogs(m_ui),
+      m_dialogs(m_ui, [this] { return m_ui.BoxOwner(); }),
       // Upgrade mode keeps no recent files: it never opens a settings file.
       m_pRecent(app.m_bUpgradeExe
                     ? std::unique_ptr<RecentFileList>(new MemoryRecentFileList(kRecentFileCount))

@@ -62,6 +62,7 @@ class MainFrame {
   ZefraEngine& Engine() { return m_engine; }
   ResultsView& View() { return m_view; }
   DocumentCommands& Documents() { return m_documents; }
+  const RecentFileList& RecentFiles() const { return *m_pRecent; }
 
   // The document file read at start: false when it could not be opened or read at all
   // (the person has been told; the program ends).
