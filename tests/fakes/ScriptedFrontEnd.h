@@ -56,6 +56,7 @@ class ScriptedFrontEnd : public FrontEnd {
   bool probingNoticeOpen = false;
   std::vector<std::string> modemChoices;     // labels offered at the last choice
   std::string chooseCaption, choosePrompt;
+  int choosePreselected = -1;                // the entry preselected at the last choice
   int waitCalls = 0;                         // WaitForEvents calls
   int lastWaitFd = -1;                       // descriptor of the last one
   uint32_t lastWaitTimeout = 0;
