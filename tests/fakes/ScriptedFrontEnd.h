@@ -27,6 +27,7 @@ class ScriptedFrontEnd : public FrontEnd {
   std::function<void()> onPump;              // runs inside every pump (e.g. a close request)
   bool progressCreateFails = false;
   bool chooseModemCancels = false;
+  bool probingCancelled = false;             // the person stopped the probe
   int chooseModemIndex = -1;                 // -1: keep the preselected label
   struct FileChoice {
     FileDialogResult result;
@@ -85,6 +86,7 @@ class ScriptedFrontEnd : public FrontEnd {
   }
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override { probingNoticeOpen = false; }
+  bool ProbingCancelled() override { return probingCancelled; }
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;
