@@ -250,6 +250,16 @@ TEST_F(DocumentCommandsTest, UpgradeModeOpensWithoutJoiningTheRecentFiles) {
   EXPECT_TRUE(recent.Paths().empty());
 }
 
+// The window of a damaged upgrade executable names the executable, not "Untitled".
+TEST_F(DocumentCommandsTest, ADamagedUpgradeExecutableNamesItselfInTheTitle) {
+  app.m_bUpgradeExe = 1;
+  EXPECT_TRUE(docs.OpenDocumentFile(ws.Write("Upgrade Veloma.exe", "MZ no package here")));
+  EXPECT_FALSE(ui.boxes.empty());
+  EXPECT_EQ(doc.m_bPackageValid, 0);
+  EXPECT_EQ(docs.DocumentTitle(), "Upgrade Veloma.exe");
+  EXPECT_TRUE(recent.Paths().empty());
+}
+
 // Tessin: the loader module and the firmware must be two files.
 TEST_F(DocumentCommandsTest, TessinRefusalsBringTheDialogBackWithThePersonsPicks) {
   OpenSettings(kFamilyTessin, "NOFILE", "NOFILE");

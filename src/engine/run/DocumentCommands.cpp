@@ -248,7 +248,8 @@ InitiateHooks DocumentCommands::InitiateHooksWith(std::function<void()> clearLog
 
 bool DocumentCommands::OpenDocumentFile(const std::string& path) {
   // The reader tells the person about every failure itself.
-  switch (zefra::OpenDocumentFile(m_ctx.doc, m_ctx.app, m_ctx.ui, path)) {
+  const DocFileResult result = zefra::OpenDocumentFile(m_ctx.doc, m_ctx.app, m_ctx.ui, path);
+  switch (result) {
     case DocFileResult::Ok:
       // The recent files are the builder's settings files: an upgrade executable, which the
       // builder cannot open, never joins them.
@@ -256,6 +257,10 @@ bool DocumentCommands::OpenDocumentFile(const std::string& path) {
       SetPathName(path, !m_ctx.app.m_bUpgradeExe);
       return true;
     case DocFileResult::Invalid:
+      // A damaged upgrade executable: its window, which can do nothing, says which file it
+      // is rather than "Untitled".
+      if (m_ctx.app.m_bUpgradeExe) SetPathName(path, false);
+      return true;
     case DocFileResult::Refused:
       // The file opened but gave no settings: the window stays, the document keeps its name.
       return true;

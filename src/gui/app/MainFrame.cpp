@@ -374,6 +374,9 @@ bool CMainFrame::event(QEvent* event) {
     if (m_onRunUpgrade) m_onRunUpgrade();
     return true;
   }
+  // During a run the status line says what the run does; a button under the mouse does not
+  // put its tip (or, leaving, an empty line) in its place.
+  if (event->type() == QEvent::StatusTip && m_doc.m_bUpgradeInProgress) return true;
   if (event->type() == QEvent::Paint) m_bFirstPaintDone = true;
   if (event->type() == QEvent::Show && !m_bFirstShowSeen) {
     m_bFirstShowSeen = true;
