@@ -68,6 +68,8 @@ class ConsoleFrontEnd : public FrontEnd {
   void AppendLogLine(const std::string& line) override;
   // Kept in the log, and told on the error stream as "zefra-cli: LINE".
   void AppendPortNotice(const std::string& line) override;
+  // The command prints the failure's closing line itself, with the port's device.
+  void AppendFailureSummary(const std::string&) override {}
   void ShowStatusText(const std::string& text) override { statusText_ = text; }
   void UpdateStatusLine() override {}
   void PumpWaitingMessages() override;

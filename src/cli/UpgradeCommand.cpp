@@ -10,7 +10,7 @@
 #include "CliCommand.h"
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
-#include "FailureSummary.h"
+#include "log/FailureSummary.h"
 #include "FileKind.h"
 #include "Latin1.h"
 #include "PortArguments.h"

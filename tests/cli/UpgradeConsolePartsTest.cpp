@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "FailureSummary.h"
+#include "log/FailureSummary.h"
 #include "InterruptSignal.h"
 #include "ModemChoiceRule.h"
 #include "PortArguments.h"

@@ -106,12 +106,14 @@ bool ScriptedFrontEnd::ChooseModem(const std::string& caption, const std::string
   chooseCaption = caption;
   choosePrompt = prompt;
   modemChoices = labels;
+  choosePreselected = chosenIndex;
   if (chooseModemCancels) return false;
   if (chooseModemIndex >= 0 && chooseModemIndex < static_cast<int>(labels.size())) {
     chosenIndex = chooseModemIndex;
     chosen = labels[chooseModemIndex];
   }
-  return true;
+  // OK stays disabled while nothing is selected: the person can only cancel.
+  return chosenIndex >= 0;
 }
 
 FileDialogResult ScriptedFrontEnd::ChooseFile(const FileDialogRequest& request, std::string& path) {

@@ -27,6 +27,7 @@ class ScriptedFrontEnd : public FrontEnd {
   std::function<void()> onPump;              // runs inside every pump (e.g. a close request)
   bool progressCreateFails = false;
   bool chooseModemCancels = false;
+  bool probingCancelled = false;             // the person stopped the probe
   int chooseModemIndex = -1;                 // -1: keep the preselected label
   struct FileChoice {
     FileDialogResult result;
@@ -59,6 +60,7 @@ class ScriptedFrontEnd : public FrontEnd {
   bool probingNoticeOpen = false;
   std::vector<std::string> modemChoices;     // labels offered at the last choice
   std::string chooseCaption, choosePrompt;
+  int choosePreselected = -1;                // the entry preselected at the last choice
   int waitCalls = 0;                         // WaitForEvents calls
   int lastWaitFd = -1;                       // descriptor of the last one
   uint32_t lastWaitTimeout = 0;
@@ -95,6 +97,7 @@ class ScriptedFrontEnd : public FrontEnd {
   }
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override { probingNoticeOpen = false; }
+  bool ProbingCancelled() override { return probingCancelled; }
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;

@@ -214,8 +214,11 @@ TEST_F(CommandsTest, NewForTessinRepeatsTheFileChoiceWhileLoaderAndFirmwareAreTh
     Control<QRadioButton>(d, "1004")->click();
     Click(d, "1");
   });
-  auto choose = [](const char* loader, const char* firmware) {
-    return [=](QWidget& d) {
+  QStringList shownAgain;
+  auto choose = [&shownAgain](const char* loader, const char* firmware) {
+    return [=, &shownAgain](QWidget& d) {
+      shownAgain << Control<QComboBox>(d, "1009")->currentText()
+                 << Control<QComboBox>(d, "1010")->currentText();
       Control<QComboBox>(d, "1009")->setCurrentText(QString::fromLatin1(loader));
       Control<QComboBox>(d, "1010")->setCurrentText(QString::fromLatin1(firmware));
       Click(d, "1");
@@ -228,6 +231,9 @@ TEST_F(CommandsTest, NewForTessinRepeatsTheFileChoiceWhileLoaderAndFirmwareAreTh
   CZefraDoc& doc = frame.GetActiveDocument();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Loader module and firmware file can't be the same!"});
   EXPECT_EQ(script.captions.size(), 3u);
+  // New opens with no file picked; after the refusal the person's picks are shown again.
+  EXPECT_EQ(shownAgain, (QStringList{QString(), QString(), QStringLiteral("fw.s37"),
+                                     QStringLiteral("fw.s37")}));
   EXPECT_EQ(doc.m_nModemFamily, kFamilyTessin);
   EXPECT_EQ(doc.m_strLoadModuleFile, "loader.s37");
   EXPECT_EQ(doc.m_strFirmwareFile, "fw.s37");

@@ -45,6 +45,15 @@ TEST_F(UpgradeRunTest, NoModemsEndsTheRunBeforeAnyQuestion) {
   }
 }
 
+TEST_F(UpgradeRunTest, NoModemsAfterAStoppedProbeSaysTheDetectionWasStopped) {
+  doc.m_bModemsDetected = 0;
+  doc.m_bProbeStopped = 1;
+  run.OnRunUpgrade();
+  EXPECT_EQ(ui.BoxTexts(), Strings{"Modem detection was stopped before a modem was found. Use "
+                                   "Detect Modems to search again."});
+  EXPECT_EQ(doc.m_bUpgradeInProgress, 0);
+}
+
 TEST_F(UpgradeRunTest, NoToTheConfirmationEndsSilently) {
   AddModem(0, 3, "Korvo Veloma", 1);
   doc.m_strUpgradeMessage = "This upgrade adds V.92.";
@@ -116,6 +125,27 @@ TEST_F(UpgradeRunTest, EachFamilyRunsItsOwnDownload) {
     EXPECT_EQ(h.calls, (Strings{"SaveSettingsIfBuilder", c.routine})) << c.family;
     EXPECT_EQ(h.doc.m_strOutcome, "Firmware upgrade successful") << c.family;
   }
+}
+
+// The log ends a failure as the console's summary does: the step and what the modem said.
+TEST_F(UpgradeRunTest, AFailureEndsTheLogWithWhereItFailed) {
+  AddModem(0, 3, "Korvo Veloma", 1);
+  download = [this] {
+    ctx.trail.port = "COM3";
+    ctx.trail.image = "fw.s37";
+    ctx.trail.imageLine = 57;
+    ctx.trail.heard = "\r\nERROR\r\n";
+    return 1;
+  };
+  run.OnRunUpgrade();
+  ASSERT_FALSE(ui.logLines.empty());
+  EXPECT_EQ(ui.logLines.back(), "The upgrade failed on COM3 at line 57 of fw.s37: the modem "
+                                "answered \"ERROR\"");
+  // A success says nothing of the kind.
+  RunHarness h;
+  h.AddModem(0, 3, "Korvo Veloma", 1);
+  h.run.OnRunUpgrade();
+  for (const std::string& line : h.ui.logLines) EXPECT_EQ(line.find("The upgrade failed"), std::string::npos);
 }
 
 TEST_F(UpgradeRunTest, AFailedDownloadAndAFailedOpen) {

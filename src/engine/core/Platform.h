@@ -63,6 +63,9 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // files included, in no particular order; none when the folder cannot be read.
 std::vector<std::string> RegularFileNames(const std::string& folder);
 
+// Whether something exists under path (a file, a folder, a device).
+bool PathExists(const std::string& path);
+
 // Removes a file; false (errno set) when it could not be removed.
 bool RemoveFile(const std::string& path);
 

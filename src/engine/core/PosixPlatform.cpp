@@ -136,6 +136,11 @@ std::vector<std::string> RegularFileNames(const std::string& folder) {
   return names;
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace zefra::platform

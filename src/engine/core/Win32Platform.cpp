@@ -205,6 +205,10 @@ std::vector<std::string> RegularFileNames(const std::string& folder) {
   return names;
 }
 
+bool PathExists(const std::string& path) {
+  return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool RemoveFile(const std::string& path) { return _wremove(WideFromUtf8(path).c_str()) == 0; }
 
 }  // namespace zefra::platform

@@ -37,7 +37,12 @@ DocFileResult Finish(SerializeResult r, FrontEnd& ui, const Archive& ar, bool ex
     case SerializeResult::ArchiveFailed:
       break;
   }
-  const std::string why = DescribeArchiveError(ar);
+  // An empty file is said as such: "unexpected end of file" sends the person looking for
+  // a damaged one.
+  const std::string why =
+      ar.IsLoading() && ar.GetError() == ArchiveError::EndOfFile && ar.GetLength() == 0
+          ? std::string("the file is empty")
+          : DescribeArchiveError(ar);
   if (ar.IsLoading()) {
     StandardMessage(ui, "Could not read " + ar.GetFilePath() + ": " + why + ".");
   } else {

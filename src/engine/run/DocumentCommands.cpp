@@ -27,23 +27,6 @@ const char* const kSettingsFilter = "Zefra Settings (*.zsp) | * | All Files (*.*
 const char* const kOpenFilter = "Zefra Settings (*.zsp) | *.zsp | All Files (*.*) | *.* ||";
 const char* const kCaptionWriteError = "File Write Error";
 
-// The folder of a path, with its trailing separator.
-std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-  const size_t cut = path.find_last_of("/\\");
-#else
-  const size_t cut = path.rfind('/');
-#endif
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-bool FileExists(const std::string& path) {
-  std::FILE* f = platform::OpenFile(path, "rb");
-  if (!f) return errno != ENOENT;
-  std::fclose(f);
-  return true;
-}
-
 // New makes sure the chosen file can be written before the family is asked for. An existing
 // file is left as it is (the record replaces it only once written whole); a new one is
 // created empty, and stays so when the family choice is cancelled.
@@ -132,7 +115,7 @@ void DocumentCommands::OnFileNew() {
   doc.m_strSelectedModem.clear();
   doc.m_strPortName.clear();
   doc.m_strSettingsPath = chosen;
-  const bool existed = FileExists(chosen);
+  const bool existed = platform::PathExists(chosen);
   if (!CanCreate(chosen)) {
     ui.MessageBox("Could not create zsp file " + FileNameOf(chosen), kCaptionWriteError,
                   MsgButtons::Ok, MsgIcon::Exclamation);
@@ -265,7 +248,8 @@ InitiateHooks DocumentCommands::InitiateHooksWith(std::function<void()> clearLog
 
 bool DocumentCommands::OpenDocumentFile(const std::string& path) {
   // The reader tells the person about every failure itself.
-  switch (zefra::OpenDocumentFile(m_ctx.doc, m_ctx.app, m_ctx.ui, path)) {
+  const DocFileResult result = zefra::OpenDocumentFile(m_ctx.doc, m_ctx.app, m_ctx.ui, path);
+  switch (result) {
     case DocFileResult::Ok:
       // The recent files are the builder's settings files: an upgrade executable, which the
       // builder cannot open, never joins them.
@@ -273,6 +257,10 @@ bool DocumentCommands::OpenDocumentFile(const std::string& path) {
       SetPathName(path, !m_ctx.app.m_bUpgradeExe);
       return true;
     case DocFileResult::Invalid:
+      // A damaged upgrade executable: its window, which can do nothing, says which file it
+      // is rather than "Untitled".
+      if (m_ctx.app.m_bUpgradeExe) SetPathName(path, false);
+      return true;
     case DocFileResult::Refused:
       // The file opened but gave no settings: the window stays, the document keeps its name.
       return true;

@@ -7,15 +7,19 @@
 #include "core/FrontEnd.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemSelection.h"
+#include "log/FailureSummary.h"
 #include "package/ZefraDoc.h"
 #include "run/UpgradeImageCheck.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
+#include "serial/SerialPortFactory.h"
 
 namespace zefra {
 namespace {
 
 const char* const kNoModems = "No modems found on system, Check power and cables";
+const char* const kDetectionStopped =
+    "Modem detection was stopped before a modem was found. Use Detect Modems to search again.";
 const char* const kAbortedLine = "ABORTED: Firmware upgrade aborted...";
 
 // A family without a routine wired in cannot have been programmed.
@@ -50,9 +54,11 @@ void UpgradeRun::OnRunUpgrade() {
   doc.m_hCall = 0;
   doc.m_bLineOpen = 0;
   m_anParkedPort.fill(0);
+  ctx_.trail = {};
 
   if (!doc.m_bModemsDetected) {
-    StandardMessage(ui, kNoModems);
+    // A stopped probe says nothing about the modems present.
+    StandardMessage(ui, doc.m_bProbeStopped ? kDetectionStopped : kNoModems);
     doc.m_bUpgradeInProgress = 0;
     doc.m_bAbortRequested = 0;
     ui.AppendLogLine("ABORTED: Korvo firmware upgrade aborted...");
@@ -108,6 +114,12 @@ void UpgradeRun::OnRunUpgrade() {
     doc.m_strOutcome = "Program Aborted";
   } else if (result != 0) {
     doc.m_strOutcome = "Firmware upgrade failed";
+    // Which step went silent or what the modem said, in one line after the steps.
+    std::string summary = FailureSummary(ctx_.trail, ctx_.ports.ShownDeviceOf(ctx_.trail.port));
+    if (!summary.empty()) {
+      summary[0] = 'T';
+      ui.AppendFailureSummary(summary);
+    }
   } else {
     doc.m_bUpgradePassed = 1;
     doc.m_strOutcome = "Firmware upgrade successful";

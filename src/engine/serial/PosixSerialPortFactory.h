@@ -18,6 +18,9 @@ class PosixSerialPortFactory : public SerialPortFactory {
   OpenResult Open(const std::string& name) override;
   std::vector<std::string> TakeProblems() override;
   PortMap& Map() { return map_; }
+  std::string ShownDeviceOf(const std::string& name) const override {
+    return map_.DeviceOf(name);
+  }
 
   // Traces the ports opened from now on (null: no more).
   void SetTrace(std::shared_ptr<SerialTrace> trace) { trace_ = std::move(trace); }

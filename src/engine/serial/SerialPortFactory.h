@@ -29,6 +29,12 @@ class SerialPortFactory {
   // What went wrong setting the ports up (a port-map entry left out), to be told once; the
   // list is empty afterwards.
   virtual std::vector<std::string> TakeProblems() { return {}; }
+  // The device behind a "COMn" name where it says more than the name ("/dev/ttyUSB0");
+  // "" otherwise.
+  virtual std::string ShownDeviceOf(const std::string& name) const {
+    (void)name;
+    return {};
+  }
 };
 
 }  // namespace zefra

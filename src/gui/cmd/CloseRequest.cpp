@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/OutputCommands.h"
-#include "cmd/DocumentCommands.h"
+#include "run/DocumentCommands.h"
 #include "run/ZefraEngine.h"
 #include "ui/MessageBoxes.h"
 

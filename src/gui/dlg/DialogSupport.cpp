@@ -5,7 +5,6 @@
 #include <QStringDecoder>
 #include <vector>
 
-#include "discovery/ModemSelection.h"
 #include "ui/NameText.h"
 
 namespace zefra::gui {
@@ -45,14 +44,6 @@ std::string ToCrLf(const QString& s) {
   QString text = s;
   text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   return ToBytes(text);
-}
-
-int SelectByPrefix(QComboBox* list, const std::string& text) {
-  std::vector<std::string> entries;
-  for (int i = 0; i < list->count(); ++i) entries.push_back(EntryBytes(list, i));
-  const int index = PreselectedModem(entries, text);
-  list->setCurrentIndex(index);
-  return index;
 }
 
 std::string SelectedText(const QComboBox* list) {

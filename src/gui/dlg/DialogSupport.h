@@ -23,9 +23,6 @@ std::string SelectedFileName(const QComboBox* list);
 QString FromCrLf(const std::string& s);
 std::string ToCrLf(const QString& s);
 
-// Selects the first entry that begins with `text` (for file names: their bytes), letter case
-// ignored; nothing is selected when none does. Returns the index, or -1.
-int SelectByPrefix(QComboBox* list, const std::string& text);
 // The text of the selected entry, or "" when nothing is selected.
 std::string SelectedText(const QComboBox* list);
 

@@ -1,6 +1,6 @@
-#include "FailureSummary.h"
+#include "log/FailureSummary.h"
 
-namespace zefra::cli {
+namespace zefra {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string FailureSummary(const UpgradeTrail& trail, const std::string& device)
   return text + ": the modem answered " + Quoted(trail.heard);
 }
 
-}  // namespace zefra::cli
+}  // namespace zefra

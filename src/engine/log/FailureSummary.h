@@ -3,7 +3,7 @@
 
 #include "core/UpgradeTrail.h"
 
-namespace zefra::cli {
+namespace zefra {
 
 // The closing line of a failed upgrade: the port and its device, the image line (or the
 // command) the run was at, and what the modem answered or how long it was silent:
@@ -11,4 +11,4 @@ namespace zefra::cli {
 // Empty when nothing was sent to a modem.
 std::string FailureSummary(const UpgradeTrail& trail, const std::string& device);
 
-}  // namespace zefra::cli
+}  // namespace zefra
