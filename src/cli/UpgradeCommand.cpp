@@ -54,6 +54,19 @@ void SaveSettingsIfBuilder(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
   if (SaveDocumentFile(doc, app, ui, path, &cannot) != DocFileResult::Ok) doc.m_bSaveFailed = 1;
 }
 
+// The run's save of the modem choice: only that field is written, into the file as it is now;
+// the rest of the record read at the start would undo what was changed meanwhile (zefra-cli
+// set while a question waited).
+void SaveModemChoiceIfBuilder(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                              const std::string& path) {
+  if (app.m_bUpgradeExe) {
+    doc.m_bSettingsChanged = 0;
+    return;
+  }
+  doc.m_bSaveFailed = SaveChosenModem(doc, app, ui, path) == DocFileResult::Ok ? 0 : 1;
+  if (!doc.m_bSaveFailed) doc.m_bSettingsChanged = 0;
+}
+
 // Initiate Upgrade without its dialogs: the run is marked in progress and the log cleared;
 // the settings are saved on request. False when the initiation is withdrawn.
 bool InitiateUpgrade(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
@@ -153,7 +166,7 @@ int Upgrade(const Options& o) {
   };
 
   EngineContext ctx{doc, app, ui, machine.clock, machine.ports, *machine.telephony};
-  ZefraEngine engine(ctx, RunHooks{[&] { SaveSettingsIfBuilder(doc, app, ui, path); },
+  ZefraEngine engine(ctx, RunHooks{[&] { SaveModemChoiceIfBuilder(doc, app, ui, path); },
                                    // The command ends with the run.
                                    [] {}});
 

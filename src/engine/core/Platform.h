@@ -53,6 +53,10 @@ int OpenRegularFile(const std::string& path, int* error);
 // holds it, or another errno value where the file system has no locks.
 int TryLockFile(int fd);
 
+// Lets this process hold as many files open as the system allows it (the soft limit of open
+// descriptors raised to the hard one): probing holds every port open at once.
+void RaiseOpenFileLimit();
+
 // Whether path still names the file open at fd.
 bool IsSameFile(int fd, const std::string& path);
 // Whether both names lead to one existing file (links followed, any spelling): device and

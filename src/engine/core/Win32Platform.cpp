@@ -136,6 +136,9 @@ int TryLockFile(int fd) {
              : ENOLCK;
 }
 
+// Ports are handles there, which have no such per-process limit.
+void RaiseOpenFileLimit() {}
+
 namespace {
 
 // The file's identity: its volume and its index on that volume.

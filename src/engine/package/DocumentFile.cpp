@@ -121,4 +121,12 @@ DocFileResult UpdateDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& 
   return SaveLocked(doc, app, ui, path, nullptr);
 }
 
+DocFileResult SaveChosenModem(const CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                              const std::string& path) {
+  CZefraDoc onDisk;
+  return UpdateDocumentFile(onDisk, app, ui, path, [&doc](CZefraDoc& d) {
+    d.m_strSelectedModem = doc.m_strSelectedModem;
+  });
+}
+
 }  // namespace zefra

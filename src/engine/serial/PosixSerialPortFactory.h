@@ -16,6 +16,8 @@ class PosixSerialPortFactory : public SerialPortFactory {
   explicit PosixSerialPortFactory(PortMap map, std::vector<std::string> problems = {})
       : map_(std::move(map)), problems_(std::move(problems)) {}
   OpenResult Open(const std::string& name) override;
+  // By the device number of the terminal (two nodes or links of one device share it).
+  DeviceIdentity IdentifyDevice(const std::string& name) override;
   std::vector<std::string> TakeProblems() override;
   PortMap& Map() { return map_; }
   std::string ShownDeviceOf(const std::string& name) const override {
