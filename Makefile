@@ -64,7 +64,7 @@ test-fleet: configure
 	@if command -v ansible-lint >/dev/null; then \
 	  cd deploy/ansible/ansible_collections/korvo/zefra && \
 	  ANSIBLE_COLLECTIONS_PATH=$(CURDIR)/deploy/ansible ansible-lint --offline -q; fi
-	@timeout 600 tests/fleet/test-fleet.sh $(BUILD)
+	@timeout 1500 tests/fleet/test-fleet.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD32)

@@ -4,6 +4,7 @@
 
 #include "ConsoleFrontEnd.h"
 #include "Sha256.h"
+#include "core/AppState.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra::cli {
@@ -32,21 +33,28 @@ void RunRecorder::RunEnds(bool wholeRack, uint32_t imagePasses) {
   run_.seconds = std::round(seconds * 10) / 10;
 }
 
+void RunRecorder::Capture() {
+  if (!doc_ || path_.empty()) return;
+  report_.inputKind = app_->m_bUpgradeExe ? "upgrade executable" : "settings";
+  if (settingsRead_) {
+    report_.family = FamilyName(doc_->m_nModemFamily);
+    report_.images = DescribeImages(*doc_, *app_);
+  }
+  report_.ports = DescribePorts(*doc_, *trail_, *map_, run_);
+  if (doc_->m_bUpgradeDone) told_ = doc_->m_strOutcome;
+  doc_ = nullptr;
+  app_ = nullptr;
+  trail_ = nullptr;
+  map_ = nullptr;
+}
+
 int RunRecorder::Finish(int exitStatus) {
   if (path_.empty()) return exitStatus;
+  Capture();
   report_.ended = UtcNow();
   report_.exitStatus = exitStatus;
   report_.outcome = told_;
   report_.inputSha256 = FileSha256(report_.inputPath);
-  if (doc_) {
-    report_.inputKind = app_->m_bUpgradeExe ? "upgrade executable" : "settings";
-    if (settingsRead_) {
-      report_.family = FamilyName(doc_->m_nModemFamily);
-      report_.images = DescribeImages(*doc_, *app_);
-    }
-    report_.ports = DescribePorts(*doc_, *trail_, *map_, run_);
-    if (doc_->m_bUpgradeDone) report_.outcome = doc_->m_strOutcome;
-  }
   std::string error;
   if (!WriteJsonAtomically(path_, report_.ToJson(), error))
     TellError("--report " + error + "; the run's outcome is in its exit status");

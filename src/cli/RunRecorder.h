@@ -21,9 +21,10 @@ class RunRecorder {
   // reportPath: absolute, "" for no report. input: the file as given and as absolute path.
   RunRecorder(std::string reportPath, const std::string& input);
 
-  // The objects of the run, once they exist.
+  // The objects of the run, once they exist; Capture takes what they say before they go.
   void Watch(const CZefraDoc& doc, const AppState& app, const UpgradeTrail& trail,
              const PortMap& map);
+  void Capture();
   void SettingsRead() { settingsRead_ = true; }
   // Told to the person: the outcome of a command that ends before its run does.
   void Told(const std::string& text) { told_ = text; }

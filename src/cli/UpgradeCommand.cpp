@@ -185,6 +185,11 @@ int Upgrade(const Options& o, RunRecorder& record) {
                                    [] {}});
   UpgradeTrail& trail = engine.Context().trail;
   record.Watch(doc, app, trail, machine.ports.Map());
+  // Whichever way the command ends, the report takes what the run's objects say first.
+  struct CaptureAtEnd {
+    RunRecorder& record;
+    ~CaptureAtEnd() { record.Capture(); }
+  } capture{record};
 
   // Ctrl-C is the close request: during a run it asks to abort; before, it stops the command.
   // SIGTERM, a service manager's stop, is the abort already confirmed.

@@ -22,8 +22,9 @@ struct DetachedUpgrade : ::testing::Test {
   int noInput = ::open("/dev/null", O_RDONLY);
 
   DetachedUpgrade() {
-    // 640 data lines: long enough to be caught in the middle.
-    image = dir.Write("fw.s37", sim::MakeSRecordImage(640 * 32));
+    // 200 data lines: the modem's pause after each makes it some seconds, long enough to be
+    // caught in the middle.
+    image = dir.Write("fw.s37", sim::MakeSRecordImage(200 * 32));
     ZspValues v;
     v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
     v.text = {{"m_strBrandName", "Korvo"},     {"m_strProductName", "Veloma"},
@@ -32,9 +33,9 @@ struct DetachedUpgrade : ::testing::Test {
     settings = dir.Write("veloma.zsp", ZspBytes(7, v));
   }
   ~DetachedUpgrade() override { ::close(noInput); }
-  // A Veloma modem that keeps the image it receives, reading no faster than the line runs.
+  // A Veloma modem that keeps the image it receives.
   std::vector<std::string> SimArgs() const {
-    return {kSim, "--family", "veloma", "--paced", "--set", "image=" + dir.File("received.s37")};
+    return {kSim, "--family", "veloma", "--set", "image=" + dir.File("received.s37")};
   }
   std::string Trace() const { return TempDir::Read(dir.File("trace.txt")); }
 };
@@ -82,7 +83,7 @@ TEST_P(SignalMidImage, EndsAsTheSignalAsks) {
   EXPECT_NE(trace.rfind("close"), std::string::npos);
   if (c.imageArrives) {
     EXPECT_EQ(received, TempDir::Read(image));
-    EXPECT_NE(out.find("Firmware upgrade"), std::string::npos) << out;
+    EXPECT_NE(err.find("Zefra: Firmware upgrade successful\n"), std::string::npos) << err;
   } else {
     EXPECT_NE(received, TempDir::Read(image));
     EXPECT_NE(out.find("ABORTED: Firmware upgrade aborted...\n"), std::string::npos) << out;

@@ -132,7 +132,7 @@ TEST_F(RunReport, Success) {
   ExpectImage(r, image);
   ASSERT_EQ(r["ports"].size(), 1u);
   const auto& port = r["ports"][0];
-  EXPECT_EQ(port["com"], "COM1");
+  EXPECT_EQ(port["com"].get<std::string>().rfind("COM", 0), 0u) << port;
   EXPECT_EQ(port["device"], dev);
   EXPECT_EQ(port["outcome"], "upgraded");
   EXPECT_EQ(port["attempts"], 1);

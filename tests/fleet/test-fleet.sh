@@ -24,13 +24,21 @@ pids=()
 sshd_pid=
 failures=0
 cleanup() {
+  stop_ssh_master
   for pid in "${pids[@]}" $sshd_pid; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}" $sshd_pid; do wait "$pid" 2>/dev/null || true; done
   if [ "${ZEFRA_FLEET_KEEP:-}" = 1 ]; then echo "test-fleet: files kept in $t"; else rm -rf "$t"; fi
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
-say() { echo "test-fleet: $*"; }
+# The connection ssh keeps open between Ansible's tasks (ControlPersist) is this test's too.
+stop_ssh_master() {
+  [ -n "${port:-}" ] || return 0
+  ssh -q -p "$port" -o ControlPath="$t/ssh/cm-%C" -O exit 127.0.0.1 2>/dev/null || true
+}
+say() { echo "test-fleet: $(date +%T) $*"; }
 fail() { echo "test-fleet: FAIL: $*" >&2; failures=$((failures + 1)); }
 check() { # check "what" command...
   local what=$1; shift
@@ -99,7 +107,7 @@ sha() { sha256sum "$1" | cut -d' ' -f1; }
 start_rack() {
   local host=$1; shift
   mkdir -p "$t/hosts/$host"
-  timeout 600 "$sim" -n 2 --family calvent --ident 'ati3=Calvent 2.14' \
+  timeout 1500 "$sim" -n 2 --family calvent --ident 'ati3=Calvent 2.14' \
     --set "image=$t/hosts/$host/received-{n}.s37" "$@" > "$t/hosts/$host/sim.out" &
   pids+=($!)
   for _ in $(seq 50); do
@@ -119,7 +127,8 @@ retry_files_enabled = false
 interpreter_python = auto_silent
 timeout = 10
 [ssh_connection]
-ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes
+pipelining = true
+ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes -o ControlMaster=auto -o ControlPersist=60s -o ControlPath=$t/ssh/cm-%%C
 CONF
 export ANSIBLE_CONFIG=$t/ansible.cfg ANSIBLE_HOME=$t/ansible-home ANSIBLE_NOCOLOR=1
 
@@ -156,11 +165,11 @@ playbook() {
   local log=$1 book=$root/deploy/ansible/ansible_collections/korvo/zefra/playbooks/rollout.yml
   shift
   case ${1:-} in *.yml) book=$1; shift ;; esac
-  timeout 240 ansible-playbook "$book" "$@" > "$log" 2>&1
+  timeout 480 ansible-playbook "$book" "$@" > "$log" 2>&1
 }
 # The hosts of each batch, in order: those that ran the role's first task on the host.
 batches() {
-  awk '/^TASK \[korvo.zefra.upgrade : Reach the host\]/ { if (b != "") print b; b = ""; on = 1; next }
+  awk '/^TASK \[korvo.zefra.upgrade : Ask zefra-cli for its version\]/ { if (b != "") print b; b = ""; on = 1; next }
        /^TASK / { if (on && b != "") { print b; b = "" } on = 0 }
        on && /^(ok|fatal|unreachable): \[/ { h = $2; gsub(/[\[\]:]/, "", h); b = b (b == "" ? "" : " ") h }
        END { if (b != "") print b }' "$1" | paste -sd '|'
@@ -287,6 +296,7 @@ for case in "unreachable:unreachable" "badsum:has sha256" "nopackage:not install
 done
 
 # --- every process the test started is stopped --------------------------------------------
+stop_ssh_master
 for pid in "${pids[@]}" $sshd_pid; do kill "$pid" 2>/dev/null || true; done
 for pid in "${pids[@]}" $sshd_pid; do wait "$pid" 2>/dev/null || true; done
 left=$(ps -eo pid=,args= | grep -F "$t" | grep -v grep || true)

@@ -29,6 +29,21 @@ options:
     type: list
     elements: str
     required: true
+  forget:
+    description: A host whose report and failure of an earlier rollout go before the summary is made.
+    type: str
+  failed:
+    description: A host that failed, and why; recorded as C(HOST.failure.json) before the summary is made.
+    type: dict
+    suboptions:
+      host:
+        description: The host.
+        type: str
+        required: true
+      reason:
+        description: Why it failed.
+        type: str
+        required: true
 author:
   - Korvo firmware support
 """
@@ -165,18 +180,42 @@ def main():
         argument_spec={
             "results_dir": {"type": "path", "required": True},
             "hosts": {"type": "list", "elements": "str", "required": True},
+            "forget": {"type": "str"},
+            "failed": {
+                "type": "dict",
+                "options": {
+                    "host": {"type": "str", "required": True},
+                    "reason": {"type": "str", "required": True},
+                },
+            },
         },
         supports_check_mode=True,
     )
     results_dir = module.params["results_dir"]
-    entries = [host_entry(results_dir, h) for h in module.params["hosts"]]
-    text = table(entries)
-    document = json.dumps({"hosts": entries}, indent=2) + "\n"
+    forget = module.params["forget"]
+    failed = module.params["failed"]
     changed = False
     if not module.check_mode:
         try:
             os.makedirs(results_dir, exist_ok=True)
-            changed = write_atomically(os.path.join(results_dir, "fleet-summary.json"), document)
+            if forget:
+                for suffix in (".report.json", ".failure.json"):
+                    path = os.path.join(results_dir, forget + suffix)
+                    if os.path.exists(path):
+                        os.unlink(path)
+                        changed = True
+            if failed:
+                record = json.dumps({"host": failed["host"], "reason": failed["reason"]}, indent=2)
+                path = os.path.join(results_dir, failed["host"] + ".failure.json")
+                changed = write_atomically(path, record + "\n") or changed
+        except OSError as error:
+            module.fail_json(msg="cannot write in %s: %s" % (results_dir, error))
+    entries = [host_entry(results_dir, h) for h in module.params["hosts"]]
+    text = table(entries)
+    document = json.dumps({"hosts": entries}, indent=2) + "\n"
+    if not module.check_mode:
+        try:
+            changed = write_atomically(os.path.join(results_dir, "fleet-summary.json"), document) or changed
             changed = write_atomically(os.path.join(results_dir, "fleet-summary.txt"), text) or changed
         except OSError as error:
             module.fail_json(msg="cannot write the fleet summary: %s" % error)
