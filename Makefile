@@ -5,13 +5,15 @@
 #                Windows: 64-bit in build-windows, 32-bit in build-windows32
 # make test-windows - the Windows build's tests under Wine, zefra-cli.exe and the window program
 #                     against the simulator
+# make test-fleet - the Ansible rollout (deploy/ansible) against four simulated racks reached
+#                   over ssh on the loopback
 BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 WINDOWS_BUILD32 ?= build-windows32
 CMAKE_FLAGS ?=
 JOBS ?= 2
 
-.PHONY: all deps configure build test demo package clean windows test-windows
+.PHONY: all deps configure build test demo package clean windows test-windows test-fleet
 
 all: build
 
@@ -54,6 +56,15 @@ windows:
 # Linux build.
 test-windows: windows build
 	@tests/win32/test-under-wine.sh $(BUILD) $(WINDOWS_BUILD)
+
+# Only the two programs the hosts run; ansible-core, ansible-lint and sshd from Debian.
+test-fleet: configure
+	@tools/install-deps.sh fleet
+	@cmake --build $(BUILD) -j $(JOBS) --target zefra-cli zefra-modem-sim
+	@if command -v ansible-lint >/dev/null; then \
+	  cd deploy/ansible/ansible_collections/korvo/zefra && \
+	  ANSIBLE_COLLECTIONS_PATH=$(CURDIR)/deploy/ansible ansible-lint --offline -q; fi
+	@timeout 1500 tests/fleet/test-fleet.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD32)

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 # Usage: tools/install-deps.sh [windows]   (windows: what make windows and make test-windows
 # need besides: the mingw-w64 cross compilers, Wine, and the X server, window manager and tools
-# that drive the window program under Wine)
+# that drive the window program under Wine; fleet: what make test-fleet needs besides: Ansible
+# and the ssh server it reaches the test's hosts through)
 set -euo pipefail
 packages=(cmake ninja-build g++ make libgtest-dev qt6-base-dev nlohmann-json3-dev libcli11-dev
           dpkg-dev   # the package's dependencies (make package)
@@ -13,6 +14,9 @@ if [ "${1:-}" = windows ]; then
             g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
             xvfb openbox xdotool x11-utils
             imagemagick)  # the screenshot of a failed window scenario
+fi
+if [ "${1:-}" = fleet ]; then
+  packages=(ansible-core ansible-lint openssh-server openssh-client python3)
 fi
 missing=()
 for p in "${packages[@]}"; do
