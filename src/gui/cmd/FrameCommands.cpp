@@ -18,7 +18,7 @@ CFrameCommands::CFrameCommands(CMainFrame& frame) : m_frame(frame) {
   m_pUpgrade = std::make_unique<CUpgradeCommands>(frame, engine, documents);
   m_pClose = std::make_unique<CCloseRequest>(frame, engine, documents);
   engine.Run().SetHooks(
-      {[&documents] { documents.SaveSettingsIfBuilder(); }, [this] { m_frame.close(); }});
+      {[this] { m_frame.Documents().SaveSettingsIfBuilder(); }, [this] { m_frame.close(); }});
   Install();
 }
 
