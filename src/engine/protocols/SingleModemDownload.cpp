@@ -99,9 +99,16 @@ bool SingleModemDownload::Recover() {
   modemError_ = false;
   errorAnswer_.nMatched = 0;
   if (result_ >= 0) {
+    EndCutLine();
     Send(downloadCommand_);
     result_ = Await({kAnswerReady}, 8000);
     if (result_ >= 0) Log("Modem accepted download request");
+  }
+  // A modem that did not take the request again would be fed an image it ignores: the run
+  // fails here, on the send error.
+  if (result_ < 0) {
+    if (Aborted()) sendError_ = 0;  // an abort is no fault of the modem's
+    return false;
   }
   ShowRetryStatus();
   sendError_ = 0;
