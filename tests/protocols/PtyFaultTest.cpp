@@ -93,6 +93,32 @@ TEST_F(PtyFaultTest, ErrorDuringTheImageIsAFailedLine) {
   }
 }
 
+TEST_F(PtyFaultTest, RetryOnAPacedLineReachesTheModemPastTheCutLine) {
+  // On a line that carries the bytes at its rate the queue still holds image lines when the
+  // modem says "ERROR"; they are thrown away, and the modem is left the start of a line that
+  // the retry's request must not complete.
+  struct Case {
+    const char* family;
+    int code;
+    const char* request;
+  };
+  for (const Case& c : {Case{"pccard", kFamilyPcCard, "at%rom"},
+                        Case{"pramond", kFamilyPramond, "at{a}"}}) {
+    adjustModem = [](sim::ModemOptions& o) { o.paced = true; };
+    StartModems(c.family, 1, {{"error-at-line", "20"}, {"block-lines", "50"}});
+    SetUpHost(c.code);
+    PaceLikeASerialLine();
+    const std::string image = sim::MakeSRecordImage(5000, 32, 29);
+    SetImage(image);
+    const int result = c.code == kFamilyPramond ? protocols->RunBootPromptDownload()
+                                                : protocols->RunSingleModemDownload();
+    EXPECT_EQ(result, 0) << c.family;
+    EXPECT_EQ(ReadAll(Got(1)), image) << c.family;
+    const auto commands = sim.Modem(0).Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), c.request), 2) << c.family;
+  }
+}
+
 // An "ERROR" for the image's last line comes after the transfer, while the completion is
 // awaited: the modem refused the image, and no revision answer may stand in for its word.
 TEST_F(PtyFaultTest, PcCardErrorAfterTheLastLineIsNeverTakenForSuccess) {
@@ -136,6 +162,19 @@ TEST_F(PtyFaultTest, RackPortWhoseCompleteComesEarlyHasCompleted) {
                                       "Korvo Calvent on COM3 upgrade successful"}));
   EXPECT_TRUE(h->ui.Logged("Modems EEPROM erasing..."));
   EXPECT_EQ(h->ui.logLines.back(), "All Calvent rack modems successfully programmed");
+}
+
+TEST_F(PtyFaultTest, RackPortThatAnswersErrorFailsThoughItCompletes) {
+  // The second modem answers "ERROR" where it should report erasing, then "Complete".
+  StartModems("calvent", 3, {}, {{2, {{"error-at", "erasing"}}}});
+  SetUpHost(kFamilyCalvent, 3);
+  SetImage(sim::MakeSRecordImage(600, 32, 30));
+  EXPECT_EQ(protocols->RunRackDownload(), 1);
+  EXPECT_EQ(LinesStartingWith("Korvo Calvent on COM2 upgrade"),
+            std::vector<std::string>{"Korvo Calvent on COM2 upgrade unsuccessful"});
+  EXPECT_EQ(h->ui.logLines.back(), "Some Calvent rack modems failed firmware upgrade!");
+  ASSERT_EQ(h->ctx.trail.dropped.size(), 1u);
+  EXPECT_EQ(h->ctx.trail.dropped[0].port, "COM2");
 }
 
 TEST_F(PtyFaultTest, TessinSendsNothingAfterItsFailureReport) {
