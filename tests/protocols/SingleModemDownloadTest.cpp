@@ -349,6 +349,25 @@ TEST_F(SingleModemTest, MissingCompleteFailsAndTheFirstTwoAnswersOnlyLog) {
   EXPECT_EQ(Reports(), 1);
 }
 
+// A Veloma modem that answers "ERROR" where a completion answer is awaited has refused the
+// image, even when the answers that follow would have passed.
+class VelomaErrorAfterImageTest : public SingleModemTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VelomaErrorAfterImageTest, IsNeverTakenForSuccess) {
+  completion = GetParam();
+  EXPECT_EQ(protocols.RunSingleModemDownload(), 1);
+  EXPECT_EQ(LogFrom("Received ERROR sending firmware upgrade file"),
+            (std::vector<std::string>{"Received ERROR sending firmware upgrade file",
+                                      "Modem failed firmware upgrade!",
+                                      "Contact Korvo customer support at 555 0100"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, VelomaErrorAfterImageTest,
+                         ::testing::Values("ERROR\r\nProgramming\r\nComplete\r\n",
+                                           "Erasing\r\nERROR\r\nComplete\r\n",
+                                           "Erasing\r\nProgramming\r\nERROR\r\nComplete\r\n"));
+
 class PcCardTest : public SingleModemTest {
  protected:
   PcCardTest() {
