@@ -193,7 +193,9 @@ TEST_P(NamedRackPorts, ANamedPortWithoutARackModemIsToldAndFailsTheRun) {
 }
 
 // A failed rack run ends with a line that names every port that failed and why.
-TEST_P(NamedRackPorts, AFailedRunNamesEveryPortThatFailedAndWhy) {
+struct FailedRackPorts : NamedRackPorts {};
+
+TEST_P(FailedRackPorts, AreEachNamedWithWhyInTheLastLine) {
   // The second modem answers "ERROR" where it should report erasing, then "Complete"; the
   // third hangs up in the middle of the image.
   const std::vector<std::string> devices =
@@ -238,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Calvent, OneRackModem,
                          ::testing::Values(Family{"calvent", 2, "Calvent", 2}));
 INSTANTIATE_TEST_SUITE_P(Calvent, NamedRackPorts,
                          ::testing::Values(Family{"calvent", 2, "Calvent", 2}));
+INSTANTIATE_TEST_SUITE_P(Calvent, FailedRackPorts,
+                         ::testing::Values(Family{"calvent", 2, "Calvent", 3}));
 INSTANTIATE_TEST_SUITE_P(Veloma, FirstPortSilent,
                          ::testing::Values(Family{"veloma", 1, "Veloma", 2}));
 
