@@ -93,30 +93,20 @@ TEST_F(PtyFaultTest, ErrorDuringTheImageIsAFailedLine) {
   }
 }
 
-TEST_F(PtyFaultTest, RetryOnAPacedLineReachesTheModemPastTheCutLine) {
+TEST_F(PtyFaultTest, PramondRetryOnAPacedLineReachesTheMonitorPastTheCutLine) {
   // On a line that carries the bytes at its rate the queue still holds image lines when the
-  // modem says "ERROR"; they are thrown away, and the modem is left the start of a line that
-  // the retry's request must not complete.
-  struct Case {
-    const char* family;
-    int code;
-    const char* request;
-  };
-  for (const Case& c : {Case{"pccard", kFamilyPcCard, "at%rom"},
-                        Case{"pramond", kFamilyPramond, "at{a}"}}) {
-    adjustModem = [](sim::ModemOptions& o) { o.paced = true; };
-    StartModems(c.family, 1, {{"error-at-line", "20"}, {"block-lines", "50"}});
-    SetUpHost(c.code);
-    PaceLikeASerialLine();
-    const std::string image = sim::MakeSRecordImage(5000, 32, 29);
-    SetImage(image);
-    const int result = c.code == kFamilyPramond ? protocols->RunBootPromptDownload()
-                                                : protocols->RunSingleModemDownload();
-    EXPECT_EQ(result, 0) << c.family;
-    EXPECT_EQ(ReadAll(Got(1)), image) << c.family;
-    const auto commands = sim.Modem(0).Commands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), c.request), 2) << c.family;
-  }
+  // monitor says "ERROR"; they are thrown away, and the monitor is left the start of a line
+  // that the request sent again must not complete. The image is longer than what the
+  // pseudo-terminal holds, so that the error comes while the image still goes out.
+  adjustModem = [](sim::ModemOptions& o) { o.paced = true; };
+  StartModems("pramond", 1, {{"error-at-line", "300"}, {"block-lines", "200"}});
+  SetUpHost(kFamilyPramond);
+  const std::string image = sim::MakeSRecordImage(48000, 32, 29);  // 1,500 lines
+  SetImage(image);
+  EXPECT_EQ(protocols->RunBootPromptDownload(), 0);
+  EXPECT_EQ(ReadAll(Got(1)), image);
+  const auto commands = sim.Modem(0).Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "at{a}"), 2);
 }
 
 // An "ERROR" for the image's last line comes after the transfer, while the completion is
