@@ -248,8 +248,8 @@ int Upgrade(const Options& o, RunRecorder& record) {
   if (doc.m_bUpgradePassed) return kExitOk;
   // The log says it step by step; the last line says where it ended and what the modem said.
   if (doc.m_bUpgradeDone && doc.m_strOutcome == "Firmware upgrade failed") {
-    const std::string where =
-        FailureSummary(trail, machine.ports.Map().DeviceOf(trail.port));
+    const std::string where = FailureSummary(
+        trail, [&](const std::string& port) { return machine.ports.Map().DeviceOf(port); });
     if (!where.empty()) TellError(TerminalText(where));
   }
   if (ui.ModemChoiceRefused()) return kExitUsage;

@@ -262,6 +262,10 @@ void UpgradeRun::LeaveOutNamedPortsWithoutRackModem() {
     }
     doc.m_anPortSaved[k] = n;
     doc.m_anPortActive[k] = 0;
+    PortTrail where;
+    where.port = name;
+    where.portFault = "no Calvent rack modem answered there";
+    ctx_.trail.dropped.push_back(std::move(where));
   }
 }
 
