@@ -10,7 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "FailureSummary.h"
+#include "log/FailureSummary.h"
 #include "Sha256.h"
 #include "Version.h"
 #include "core/AppState.h"
@@ -133,7 +133,7 @@ std::vector<PortReport> DescribePorts(const CZefraDoc& doc, const UpgradeTrail& 
     port.attempts = run.passes;
     if (run.passes > 0) port.lastLine = trail.imageLine;
     if (outcome != "failed") continue;
-    if (trail.port == port.com) port.failure = FailureSummary(trail, port.device);
+    port.failure = PortFailureSummary(trail, port.com, port.device);
     if (port.failure.empty())
       port.failure = Logged(doc, port.label + " upgrade unsuccessful")
                          ? port.label + " upgrade unsuccessful"

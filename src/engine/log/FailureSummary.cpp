@@ -74,4 +74,13 @@ std::string FailureSummary(const UpgradeTrail& trail, const DeviceOf& deviceOf) 
   return "the upgrade failed on " + PortAccount(trail, device(trail.port));
 }
 
+std::string PortFailureSummary(const UpgradeTrail& trail, const std::string& port,
+                               const std::string& device) {
+  for (const PortTrail& drop : trail.dropped)
+    if (drop.port == port) return "the upgrade failed on " + PortAccount(drop, device);
+  if (trail.dropped.empty() && trail.port == port)
+    return "the upgrade failed on " + PortAccount(trail, device);
+  return {};
+}
+
 }  // namespace zefra

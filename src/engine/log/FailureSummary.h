@@ -17,4 +17,9 @@ using DeviceOf = std::function<std::string(const std::string& port)>;
 // Empty when nothing was sent to a modem.
 std::string FailureSummary(const UpgradeTrail& trail, const DeviceOf& deviceOf);
 
+// The account of one port alone (a rack port that dropped out, or the single modem's port);
+// empty when the trail says nothing of that port.
+std::string PortFailureSummary(const UpgradeTrail& trail, const std::string& port,
+                               const std::string& device);
+
 }  // namespace zefra

@@ -115,7 +115,8 @@ void UpgradeRun::OnRunUpgrade() {
   } else if (result != 0) {
     doc.m_strOutcome = "Firmware upgrade failed";
     // Which step went silent or what the modem said, in one line after the steps.
-    std::string summary = FailureSummary(ctx_.trail, ctx_.ports.ShownDeviceOf(ctx_.trail.port));
+    std::string summary = FailureSummary(
+        ctx_.trail, [this](const std::string& port) { return ctx_.ports.ShownDeviceOf(port); });
     if (!summary.empty()) {
       summary[0] = 'T';
       ui.AppendFailureSummary(summary);
