@@ -36,7 +36,7 @@ trap 'exit 130' INT
 # The connection ssh keeps open between Ansible's tasks (ControlPersist) is this test's too.
 stop_ssh_master() {
   [ -n "${port:-}" ] || return 0
-  ssh -q -p "$port" -o ControlPath="$t/ssh/cm-%C" -O exit 127.0.0.1 2>/dev/null || true
+  ssh -q -p "$port" -o ControlPath="$t/ssh/master" -O exit 127.0.0.1 2>/dev/null || true
 }
 say() { echo "test-fleet: $(date +%T) $*"; }
 fail() { echo "test-fleet: FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -128,7 +128,7 @@ interpreter_python = auto_silent
 timeout = 10
 [ssh_connection]
 pipelining = true
-ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes -o ControlMaster=auto -o ControlPersist=60s -o ControlPath=$t/ssh/cm-%%C
+ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes -o ControlMaster=auto -o ControlPersist=60s -o ControlPath=$t/ssh/master
 CONF
 export ANSIBLE_CONFIG=$t/ansible.cfg ANSIBLE_HOME=$t/ansible-home ANSIBLE_NOCOLOR=1
 
@@ -259,7 +259,7 @@ say "check mode"
 rc=0
 playbook "$t/check.log" --check -e '{"zefra_serial": [1, 2, 1]}' --limit good1,good2 || rc=$?
 check "check mode succeeds" test "$rc" -eq 0
-check "check mode probed the modems" grep -q 'Calvent' "$t/check.log"
+check "check mode probed both modems of each host" test "$(grep -c '^ *".* on COM[12]"' "$t/check.log")" -eq 4
 check "check mode changed nothing on the hosts" test "$before" = "$(state)"
 check "check mode reported no change" grep -Eq 'good1 *: ok=[0-9]+ +changed=0' "$t/check.log"
 
