@@ -55,7 +55,6 @@ ssh-keygen -q -t ed25519 -N '' -f "$t/ssh/host_key"
 ssh-keygen -q -t ed25519 -N '' -f "$t/ssh/client_key"
 cp "$t/ssh/client_key.pub" "$t/ssh/authorized_keys"
 port=$(free_port)
-closed_port=$(free_port)
 cat > "$t/ssh/sshd_config" <<CONF
 ListenAddress 127.0.0.1
 Port $port
@@ -274,7 +273,8 @@ start_rack busy --lock 0; p8=$ports
   echo "  children:"
   echo "    zefra_fleet:"
   echo "      hosts:"
-  host_entry unreachable "" "ansible_port: $closed_port"
+  # Another loopback address, where no sshd listens.
+  host_entry unreachable "" "ansible_host: 127.0.0.9"
   host_entry badsum "$p5" "zefra_sha256: {rack.zsp: $(sha "$t/input/rack.zsp"), firmware.s37: $(printf '0%.0s' $(seq 64))}"
   host_entry nopackage "$p6" "zefra_cli: $t/hosts/nopackage/usr/bin/zefra-cli"
   host_entry noimage "$p7" "zefra_images: [$t/input/missing.s37]" \
