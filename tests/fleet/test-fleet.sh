@@ -33,10 +33,11 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# The connection ssh keeps open between Ansible's tasks (ControlPersist) is this test's too.
+# The connection ssh keeps open between Ansible's tasks (ControlPersist, one per address and
+# port: a fixed path would carry every host over it, the unreachable one too) is this test's.
 stop_ssh_master() {
   [ -n "${port:-}" ] || return 0
-  ssh -q -p "$port" -o ControlPath="$t/ssh/master" -O exit 127.0.0.1 2>/dev/null || true
+  ssh -q -p "$port" -o ControlPath="$t/ssh/cm-%C" -O exit 127.0.0.1 2>/dev/null || true
 }
 say() { echo "test-fleet: $(date +%T) $*"; }
 fail() { echo "test-fleet: FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -127,7 +128,7 @@ interpreter_python = auto_silent
 timeout = 10
 [ssh_connection]
 pipelining = true
-ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes -o ControlMaster=auto -o ControlPersist=60s -o ControlPath=$t/ssh/master
+ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes -o ControlMaster=auto -o ControlPersist=60s -o ControlPath=$t/ssh/cm-%C
 CONF
 export ANSIBLE_CONFIG=$t/ansible.cfg ANSIBLE_HOME=$t/ansible-home ANSIBLE_NOCOLOR=1
 
