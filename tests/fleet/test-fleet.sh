@@ -33,7 +33,8 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# The connection ssh keeps open between Ansible's tasks (ControlPersist) is this test's too.
+# The connection ssh keeps open between Ansible's tasks (ControlPersist, one per address and
+# port: a fixed path would carry every host over it, the unreachable one too) is this test's.
 stop_ssh_master() {
   [ -n "${port:-}" ] || return 0
   ssh -q -p "$port" -o ControlPath="$t/ssh/cm-%C" -O exit 127.0.0.1 2>/dev/null || true
@@ -55,7 +56,6 @@ ssh-keygen -q -t ed25519 -N '' -f "$t/ssh/host_key"
 ssh-keygen -q -t ed25519 -N '' -f "$t/ssh/client_key"
 cp "$t/ssh/client_key.pub" "$t/ssh/authorized_keys"
 port=$(free_port)
-closed_port=$(free_port)
 cat > "$t/ssh/sshd_config" <<CONF
 ListenAddress 127.0.0.1
 Port $port
@@ -128,7 +128,7 @@ interpreter_python = auto_silent
 timeout = 10
 [ssh_connection]
 pipelining = true
-ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes -o ControlMaster=auto -o ControlPersist=60s -o ControlPath=$t/ssh/cm-%%C
+ssh_args = -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile=$t/ssh/known_hosts -o StrictHostKeyChecking=yes -o ControlMaster=auto -o ControlPersist=60s -o ControlPath=$t/ssh/cm-%C
 CONF
 export ANSIBLE_CONFIG=$t/ansible.cfg ANSIBLE_HOME=$t/ansible-home ANSIBLE_NOCOLOR=1
 
@@ -259,7 +259,7 @@ say "check mode"
 rc=0
 playbook "$t/check.log" --check -e '{"zefra_serial": [1, 2, 1]}' --limit good1,good2 || rc=$?
 check "check mode succeeds" test "$rc" -eq 0
-check "check mode probed the modems" grep -q 'Calvent' "$t/check.log"
+check "check mode probed both modems of each host" test "$(grep -c '^ *".* on COM[12]"' "$t/check.log")" -eq 4
 check "check mode changed nothing on the hosts" test "$before" = "$(state)"
 check "check mode reported no change" grep -Eq 'good1 *: ok=[0-9]+ +changed=0' "$t/check.log"
 
@@ -274,7 +274,8 @@ start_rack busy --lock 0; p8=$ports
   echo "  children:"
   echo "    zefra_fleet:"
   echo "      hosts:"
-  host_entry unreachable "" "ansible_port: $closed_port"
+  # Another loopback address, where no sshd listens.
+  host_entry unreachable "" "ansible_host: 127.0.0.9"
   host_entry badsum "$p5" "zefra_sha256: {rack.zsp: $(sha "$t/input/rack.zsp"), firmware.s37: $(printf '0%.0s' $(seq 64))}"
   host_entry nopackage "$p6" "zefra_cli: $t/hosts/nopackage/usr/bin/zefra-cli"
   host_entry noimage "$p7" "zefra_images: [$t/input/missing.s37]" \
