@@ -38,9 +38,6 @@ struct Options {
 
 void Usage(const std::string& text) { TellError(text); }
 
-// The shell's exit status for a command ended by Ctrl-C (128 + SIGINT).
-constexpr int kExitInterrupted = 130;
-
 // The document command that writes the modem choice into the settings file: the file the
 // settings came from, as the program's Save would; an upgrade executable never saves.
 void SaveSettingsIfBuilder(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
