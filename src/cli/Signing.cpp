@@ -81,11 +81,19 @@ bool SameBytes(const std::string& a, const std::string& b, uint64_t from, uint64
   return true;
 }
 
-// The tool's last line of complaint, for the person.
-std::string LastLine(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  const size_t start = text.find_last_of('\n');
-  return start == std::string::npos ? text : text.substr(start + 1);
+// The tool's first line of complaint, for the person ("Failed to parse PKCS#12 file: F
+// (Wrong password?)"): its closing word "Failed" says nothing.
+std::string Complaint(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line != "Failed") return line;
+    start = end + 1;
+  }
+  return "it failed";
 }
 
 bool Fail(const std::string& path, const std::string& signedPath, const std::string& why) {
@@ -134,7 +142,7 @@ bool SignUpgradeExecutable(const std::string& path, const SigningKey& key) {
                     "); it is Debian's package osslsigncode");
   }
   if (status != 0) {
-    return Fail(path, signedPath, std::string(kSigningTool) + ": " + LastLine(output));
+    return Fail(path, signedPath, std::string(kSigningTool) + ": " + Complaint(output));
   }
   // The signature goes behind the package and leaves every byte of it as it was.
   const std::optional<ReadPackage> after = ReadBack(signedPath);
