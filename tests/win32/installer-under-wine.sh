@@ -23,9 +23,11 @@ installed=$drive_c/Korvo/Zefra
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zefra"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zefra'
 # The keys in the machine's software branch are in the installer's own registry view.
-reg_value() {  # KEY VALUE: the value's data, as reg query prints it
-  wine reg query "$1" /v "$2" "$reg_view" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+reg_value() {  # KEY [VALUE]: the value's data (the key's default without VALUE)
+  local name=${2:-(Default)} which=(/ve)
+  [ -n "${2:-}" ] && which=(/v "$2")
+  wine reg query "$1" "${which[@]}" "$reg_view" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$name *REG_[A-Z_]* *//p"
 }
 no_key() { ! wine reg query "$1" "$reg_view" >/dev/null 2>&1; }
 
@@ -37,10 +39,10 @@ is_installed() {
 }
 
 file_type_registered() {
-  [ "$(reg_value 'HKCR\.zsp' '(Default)')" = Zefra.Document ] &&
-    [ "$(reg_value 'HKCR\Zefra.Document\shell\open\command' '(Default)')" = \
+  [ "$(reg_value 'HKCR\.zsp')" = Zefra.Document ] &&
+    [ "$(reg_value 'HKCR\Zefra.Document\shell\open\command')" = \
       '"C:\Korvo\Zefra\zefra.exe" "%1" /m' ] &&
-    [ "$(reg_value 'HKCR\Zefra.Document\shell\upgrade\command' '(Default)')" = \
+    [ "$(reg_value 'HKCR\Zefra.Document\shell\upgrade\command')" = \
       '"C:\Korvo\Zefra\zefra.exe" "%1"' ]
 }
 

@@ -53,7 +53,7 @@ if [ -x "$signed_program" ] && check "a certificate for the test" make_certifica
   check "  osslsigncode verify finds its signature" verifies signed.exe
   check "  it upgrades the simulated modem on Linux" native_upgrade signed.exe
   check "  zefra-cli.exe extracts its firmware byte for byte" \
-    sh -c "wine '$cli_exe' extract signed.exe --firmware signed-out.s37 >/dev/null &&
+    sh -c "wine '$cli_exe' extract signed.exe --firmware signed-out.s37 >extract-signed.log 2>&1 &&
            cmp -s fw.s37 signed-out.s37"
   check "  its $signed_bits window upgrades the modem by itself and closes (exit 0)" \
     in_window upgrades_the_modem signed.exe
