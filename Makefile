@@ -3,8 +3,11 @@
 # make package - the Debian package build/zefra_VERSION_ARCH.deb
 # make windows - the engine, zefra-cli and the window program zefra.exe cross-built for
 #                Windows: 64-bit in build-windows, 32-bit in build-windows32
+# make windows-installer - the installer of the 32-bit programs,
+#                          build-windows32/zefra-VERSION-setup.exe (NSIS)
 # make test-windows - the Windows build's tests under Wine, zefra-cli.exe and the window program
-#                     against the simulator
+#                     against the simulator (64-bit and 32-bit), the installer, signed upgrade
+#                     executables
 # make test-fleet - the Ansible rollout (deploy/ansible) against four simulated racks reached
 #                   over ssh on the loopback
 BUILD ?= build
@@ -13,7 +16,8 @@ WINDOWS_BUILD32 ?= build-windows32
 CMAKE_FLAGS ?=
 JOBS ?= 2
 
-.PHONY: all deps configure build test demo package clean windows test-windows test-fleet
+.PHONY: all deps configure build test demo package clean windows windows-installer test-windows \
+	test-fleet
 
 all: build
 
@@ -52,10 +56,16 @@ windows:
 	  -DZEFRA_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(WINDOWS_BUILD32) -j $(JOBS)
 
+# The 32-bit build's installer is the one to hand out; the 64-bit build's is tested where Wine
+# runs no 32-bit program.
+windows-installer: windows
+	@cmake --build $(WINDOWS_BUILD32) --target windows-installer
+	@cmake --build $(WINDOWS_BUILD) --target windows-installer
+
 # The simulator and the native zefra-cli (which builds the upgrade executables) come from the
 # Linux build.
-test-windows: windows build
-	@tests/win32/test-under-wine.sh $(BUILD) $(WINDOWS_BUILD)
+test-windows: windows windows-installer build
+	@tests/win32/test-under-wine.sh $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD32)
 
 # Only the two programs the hosts run; ansible-core, ansible-lint and sshd from Debian.
 test-fleet: configure

@@ -43,10 +43,7 @@ struct Options {
   bool singleRack = false;
 };
 
-// The shell's exit status for a command ended by Ctrl-C (128 + SIGINT), and by the stop
-// request of a service manager (128 + SIGTERM).
-constexpr int kExitInterrupted = 130;
-constexpr int kExitTerminated = 143;
+void Usage(const std::string& text) { TellError(text); }
 
 // The document command that writes the modem choice into the settings file: the file the
 // settings came from, as the program's Save would; an upgrade executable never saves.

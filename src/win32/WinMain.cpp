@@ -12,6 +12,7 @@
 #include "FrameCommands.h"
 #include "MainFrame.h"
 #include "core/Platform.h"
+#include "run/ExitStatus.h"
 #include "run/StartupDecision.h"
 #include "run/TraceInputs.h"
 
@@ -63,13 +64,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nCmdShow) {
   InitCommonControlsEx(&controls);
 
   zefra::win32::MainFrame frame(decision.app);
-  if (!frame.Create()) return 1;
+  if (!frame.Create()) return zefra::kExitFailed;
   zefra::win32::FrameCommands commands(frame);
   // A file that cannot be read has been reported; without its document the program ends.
   // The builder without a file starts with a new, untitled document.
   if (decision.action == zefra::StartupDocAction::Open &&
       !frame.OpenDocumentFile(decision.openPath))
-    return 0;
+    return zefra::kExitFailed;
   frame.Show(nCmdShow);
-  return frame.Run();
+  frame.Run();
+  return zefra::WindowExitStatus(frame.Doc(), frame.App());
 }

@@ -104,10 +104,10 @@ start_window() {
   window_pid=$!
 }
 
-# ends: the program ends by itself, and normally (0), as when its window has closed: an end
-# by a crash on the way out has another code.
+# ends [CODE]: the program ends by itself, with CODE (0 unless given): the exit status tells
+# the outcome, and an end by a crash on the way out has another code.
 ends() {
-  local deadline=$((SECONDS + step_limit)) code=0
+  local deadline=$((SECONDS + step_limit)) code=0 expected=${1:-0}
   while kill -0 "$window_pid" 2>/dev/null; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "  the program has not ended within ${step_limit} s" >&2
@@ -117,18 +117,21 @@ ends() {
   done
   wait "$window_pid" || code=$?
   window_pid=
-  if [ "$code" != 0 ]; then
-    echo "  the program ended with $code" >&2
+  if [ "$code" != "$expected" ]; then
+    echo "  the program ended with $code, not $expected" >&2
     return 1
   fi
 }
 
-# in_window SCENARIO: runs the scenario function; on a failure keeps a screenshot and names
-# the windows shown. The program and the simulator are stopped in any case.
+# in_window SCENARIO [EXE]: runs the scenario function (on EXE when given); on a failure keeps
+# a screenshot and names the windows shown. The program and the simulator are stopped in any
+# case.
 in_window() {
-  local name=$1 result=0
+  local scenario=$1 result=0
+  shift
+  local name=$scenario${1:+-${1%.exe}}
   window_log=$work/window-$name.log
-  "$name" || result=1
+  "$scenario" "$@" || result=1
   if [ "$result" != 0 ]; then
     mkdir -p "$screens"
     import -window root "$screens/$name.png" 2>/dev/null &&
@@ -160,9 +163,9 @@ verify_box() {
 choose_modem() { wait_window "Select Veloma modem" && press Return && wait_gone; }
 progress_shows() { wait_window "Veloma Firmware Upgrade"; }
 
-upgrades_the_modem() {
+upgrades_the_modem() {  # [EXE]
   start_modems veloma 1 Veloma
-  start_window veloma-window.exe &&
+  start_window "${1:-veloma-window.exe}" &&
     verify_box && choose_modem && progress_shows &&
     box Zefra "Firmware upgrade successful" Return &&
     ends && received 1
@@ -176,7 +179,7 @@ damaged_package() {
   start_window damaged-window.exe &&
     box Zefra "Corrupt or bad executable file" Return &&
     wait_window "Untitled - Zefra" && press alt+F4 &&
-    ends
+    ends 1
 }
 
 # Told twice: by the probe that found nothing, then by the run it started.
@@ -184,7 +187,7 @@ no_modem() {
   start_window veloma-window.exe &&
     box Zefra "No modems found on system, Check power and cables" Return &&
     box Zefra "No modems found on system, Check power and cables" Return &&
-    ends
+    ends 1
 }
 
 silent_modem() {
@@ -194,7 +197,7 @@ silent_modem() {
     box Zefra 'Failed firmware upgrade\nContact Korvo customer support at 800-555-0142\n' \
       Return "$silent_limit" &&
     box Zefra "Firmware upgrade failed" Return &&
-    ends
+    ends 1
 }
 
 # The modem takes a minute to program, so the close request surely meets the run. The abort
@@ -206,7 +209,7 @@ close_during_run() {
     press alt+F4 &&
     question "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
     box Zefra "Program Aborted" Return &&
-    ends
+    ends 130
 }
 
 # The abort question never stops the image: on a line paced as a real one, a close request to
@@ -306,11 +309,11 @@ if [ -x "$window_exe" ]; then
   cp veloma.zsp veloma-window.zsp
   "$cli" set veloma-window.zsp m_strLoadModuleFile=NOFILE >/dev/null
   "$cli" build veloma-window.zsp --program "$window_exe" -o veloma-window.exe >/dev/null
-  check "an upgrade executable upgrades the modem by itself and closes" in_window upgrades_the_modem
-  check "a damaged package: the reader's message, an empty window that closes without a question" in_window damaged_package
-  check "no modem: the message, the program ends" in_window no_modem
-  check "a modem silent mid-image: the failure report and the outcome" in_window silent_modem
-  check "a close request during the run aborts it, the program ends" in_window close_during_run
+  check "an upgrade executable upgrades the modem by itself and closes (exit 0)" in_window upgrades_the_modem
+  check "a damaged package: the reader's message, an empty window that closes without a question (exit 1)" in_window damaged_package
+  check "no modem: the message, the program ends (exit 1)" in_window no_modem
+  check "a modem silent mid-image: the failure report and the outcome (exit 1)" in_window silent_modem
+  check "a close request during the run aborts it, the program ends (exit 130)" in_window close_during_run
   write_image 1000 big.s37
   cp veloma-window.zsp paced-window.zsp
   "$cli" set paced-window.zsp m_strFirmwareFile=big.s37 >/dev/null
