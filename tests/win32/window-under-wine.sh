@@ -210,7 +210,7 @@ close_during_run() {
 }
 
 # The abort question never stops the image: on a line paced as a real one, a close request to
-# the main window (disabled under the progress window, so sent as the taskbar would) opens the
+# the main window (disabled under the progress window, so sent as taskkill sends it) opens the
 # question; it stays open for three of the modem's idle time-outs while the lines go on, and
 # No lets the upgrade end in success with the whole image.
 abort_question_left_open() {

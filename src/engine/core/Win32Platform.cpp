@@ -101,11 +101,23 @@ int OpenRegularFile(const std::string& path, int* error) {
     *error = EISDIR;
     return -1;
   }
-  int fd = -1;
-  const errno_t e = _wsopen_s(&fd, wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                              _SH_DENYNO, 0);
-  if (e != 0) {
-    *error = e;
+  // Shared for deleting too, as a file open on Linux is: a settings file is written beside
+  // itself and moved into place while its lock (this open) holds it, which a share without
+  // delete refuses ("Permission denied").
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD why = GetLastError();
+    *error = why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? ENOENT
+             : why == ERROR_ACCESS_DENIED || why == ERROR_SHARING_VIOLATION ? EACCES
+                                                                             : EIO;
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    *error = EMFILE;
     return -1;
   }
   // A device or pipe opens without waiting here; only reading it could wait.
