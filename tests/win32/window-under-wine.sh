@@ -96,7 +96,7 @@ question() {
 }
 
 # percent_sent: the percentage the progress window shows, as a number.
-percent_sent() { probe text "Veloma Firmware Upgrade" | sed -n 's/^ *\([0-9]\{1,3\}\) %$/\1/p'; }
+percent_sent() { probe text "Veloma Firmware Upgrade" | sed -n 's/^ *\([0-9]\{1,3\}\) *%$/\1/p'; }
 
 # start_window EXE [ARG...]: the program under Wine, its output and box texts in window_log.
 start_window() {

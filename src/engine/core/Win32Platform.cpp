@@ -84,8 +84,16 @@ bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 bool SetFileMode(std::FILE*, unsigned) { return true; }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+  const std::wstring wideFrom = WideFromUtf8(from);
+  const std::wstring wideTo = WideFromUtf8(to);
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  // A file still open (a settings file under its own lock while it is saved) cannot be moved
+  // over; it can be replaced.
+  if (GetLastError() == ERROR_ACCESS_DENIED &&
+      ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr))
     return true;
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return false;
