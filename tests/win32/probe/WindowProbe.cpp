@@ -7,6 +7,7 @@
 //   window-probe click TITLE ID         clicks its button ID
 //   window-probe settext TITLE ID TEXT  types TEXT into its control ID, replacing what is there
 //   window-probe command TITLE ID       sends it the command ID, as its menu would
+//   window-probe select TITLE ID N      selects entry N of its drop-down list ID
 // Exit code 0, or 1 when no such window (or control) is shown.
 #include <windows.h>
 
@@ -65,6 +66,13 @@ int wmain(int argc, wchar_t** argv) {
   const HWND control = GetDlgItem(window, id);
   if (!control) return 1;
   if (what == L"click") return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
+  if (what == L"select" && argc == 5) {
+    const int entry = _wtoi(argv[4]);
+    SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    // As a person's choice: the dialog hears of it.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(control));
+    return 0;
+  }
   if (what == L"settext" && argc == 5) {
     SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]));
     return 0;
