@@ -47,14 +47,15 @@ extract_from_upgrade() {
 # byte for byte; Extract gives the image back byte for byte.
 builder_veloma() {
   rm -rf builder && mkdir builder && cp fw.s37 builder/ && cd builder || return 1
+  # The modem is there before New: the detection a new record asks for finds it.
+  start_modems veloma 1 Veloma
   start_window "$window_exe" /m &&
     wait_window "Untitled - Zefra" &&
     new_settings v &&
     press Down && options_identify &&
     probe click "Select Upgrade Files" 1 && wait_gone &&
-    wait_window "zefra.zsp - Zefra" && press ctrl+s &&
+    wait_window "zefra.zsp - Zefra" && probe_ends && press ctrl+s &&
     build_upgrade || { cd ..; return 1; }
-  start_modems veloma 1 Veloma
   local builder_pid=$window_pid builder_log=$window_log
   window_log=$work/window-built-upgrade.log
   start_window upgrade.exe &&
@@ -78,8 +79,9 @@ builder_tessin() {
   start_window "$window_exe" /m &&
     wait_window "Untitled - Zefra" &&
     new_settings t &&
-    press End && press alt+f && press Home &&
+    probe select "Select Upgrade Files" 1009 1 && probe select "Select Upgrade Files" 1010 0 &&
     probe click "Select Upgrade Files" 1 && wait_gone &&
+    box Zefra "No modems found on system, Check power and cables" Return &&
     build_upgrade &&
     extract_from_upgrade 1 && cmp -s fw.s37 back.s37 && cmp -s loader.s37 back-loader.s37 &&
     wait_window "zefra.zsp - Zefra" && press alt+F4 &&

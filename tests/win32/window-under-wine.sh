@@ -96,7 +96,7 @@ question() {
 }
 
 # percent_sent: the percentage the progress window shows, as a number.
-percent_sent() { probe text "Veloma Firmware Upgrade" | sed -n 's/^ *\([0-9]\{1,3\}\) %$/\1/p'; }
+percent_sent() { probe text "Veloma Firmware Upgrade" | sed -n 's/^ *\([0-9]\{1,3\}\) *%$/\1/p'; }
 
 # start_window EXE [ARG...]: the program under Wine, its output and box texts in window_log.
 start_window() {
@@ -213,7 +213,7 @@ close_during_run() {
 }
 
 # The abort question never stops the image: on a line paced as a real one, a close request to
-# the main window (disabled under the progress window, so sent as the taskbar would) opens the
+# the main window (disabled under the progress window, so sent as taskkill sends it) opens the
 # question; it stays open for three of the modem's idle time-outs while the lines go on, and
 # No lets the upgrade end in success with the whole image.
 abort_question_left_open() {

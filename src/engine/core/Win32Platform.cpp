@@ -84,8 +84,16 @@ bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 bool SetFileMode(std::FILE*, unsigned) { return true; }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+  const std::wstring wideFrom = WideFromUtf8(from);
+  const std::wstring wideTo = WideFromUtf8(to);
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  // A file still open (a settings file under its own lock while it is saved) cannot be moved
+  // over; it can be replaced.
+  if (GetLastError() == ERROR_ACCESS_DENIED &&
+      ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr))
     return true;
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return false;
@@ -101,11 +109,23 @@ int OpenRegularFile(const std::string& path, int* error) {
     *error = EISDIR;
     return -1;
   }
-  int fd = -1;
-  const errno_t e = _wsopen_s(&fd, wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                              _SH_DENYNO, 0);
-  if (e != 0) {
-    *error = e;
+  // Shared for deleting too, as a file open on Linux is: a settings file is written beside
+  // itself and moved into place while its lock (this open) holds it, which a share without
+  // delete refuses ("Permission denied").
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD why = GetLastError();
+    *error = why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? ENOENT
+             : why == ERROR_ACCESS_DENIED || why == ERROR_SHARING_VIOLATION ? EACCES
+                                                                             : EIO;
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    *error = EMFILE;
     return -1;
   }
   // A device or pipe opens without waiting here; only reading it could wait.

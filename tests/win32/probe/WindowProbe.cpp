@@ -1,11 +1,13 @@
 // What the window scenarios under Wine cannot see or do from X: the texts inside a window
 // (a question that is no system message box, so Wine's message box trace does not name it)
-// and the close request a window gets while it is disabled, as from the taskbar.
+// and the close request a window gets while it is disabled (WM_CLOSE, as taskkill sends it;
+// the system menu's close is refused by a disabled window).
 //   window-probe text TITLE             the texts of the controls of the window titled TITLE
-//   window-probe close TITLE            asks that window to close (SC_CLOSE)
+//   window-probe close TITLE            asks that window to close (WM_CLOSE)
 //   window-probe click TITLE ID         clicks its button ID
 //   window-probe settext TITLE ID TEXT  types TEXT into its control ID, replacing what is there
 //   window-probe command TITLE ID       sends it the command ID, as its menu would
+//   window-probe select TITLE ID N      selects entry N of its drop-down list ID
 // Exit code 0, or 1 when no such window (or control) is shown.
 #include <windows.h>
 
@@ -57,13 +59,20 @@ int wmain(int argc, wchar_t** argv) {
     EnumChildWindows(window, PrintChild, 0);
     return 0;
   }
-  if (what == L"close") return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  if (what == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (argc < 4) return 2;
   const int id = _wtoi(argv[3]);
   if (what == L"command") return PostMessageW(window, WM_COMMAND, id, 0) ? 0 : 1;
   const HWND control = GetDlgItem(window, id);
   if (!control) return 1;
   if (what == L"click") return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
+  if (what == L"select" && argc == 5) {
+    const int entry = _wtoi(argv[4]);
+    SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    // As a person's choice: the dialog hears of it.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(control));
+    return 0;
+  }
   if (what == L"settext" && argc == 5) {
     SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]));
     return 0;
