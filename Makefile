@@ -5,13 +5,15 @@
 #                Windows: 64-bit in build-windows, 32-bit in build-windows32
 # make test-windows - the Windows build's tests under Wine, zefra-cli.exe and the window program
 #                     against the simulator
+# make screenshots - the pictures of docs/images, taken from the programs on an X server of its
+#                    own against the simulator (not part of make test: it needs Xvfb and Wine)
 BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 WINDOWS_BUILD32 ?= build-windows32
 CMAKE_FLAGS ?=
 JOBS ?= 2
 
-.PHONY: all deps configure build test demo package clean windows test-windows
+.PHONY: all deps configure build test demo package clean windows test-windows screenshots
 
 all: build
 
@@ -54,6 +56,15 @@ windows:
 # Linux build.
 test-windows: windows build
 	@tests/win32/test-under-wine.sh $(BUILD) $(WINDOWS_BUILD)
+
+# The Linux window program and the Windows one (the program parts of the pictured upgrade
+# executables), the simulator and zefra-cli; the X server and Wine come with the Windows tools.
+screenshots: configure
+	@tools/install-deps.sh windows
+	@cmake --build $(BUILD) -j $(JOBS) --target zefra zefra-cli zefra-modem-sim
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zefra
+	@tools/screenshots.sh $(BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD32)

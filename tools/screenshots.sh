@@ -51,7 +51,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The X server on the first free display, and openbox on it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -br -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfbpid=$!
 for _ in $(seq 300); do
   [ -s "$work/display" ] && break
@@ -66,8 +66,6 @@ for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
-# A plain grey desk behind the windows.
-xsetroot -solid '#5a6e80' 2>/dev/null || true
 
 # ---- driving the windows ------------------------------------------------------------------
 
