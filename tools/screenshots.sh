@@ -227,9 +227,13 @@ linux_builder() {
   window_id=$files && press Escape && wait_gone "$files"
 
   window_id=$main && press ctrl+e
-  wait_window "Build Upgrade Executable File"
+  wait_window "Build Executable"
   shot builder-build "$window_id"
-  press Escape && wait_gone "$window_id"
+  local dialog=$window_id
+  press Return && wait_gone "$dialog"
+  wait_window "Build Executable"   # the box that tells it was built
+  shot builder-built "$main" "$window_id"
+  press Return && wait_gone "$window_id"
 
   window_id=$main && press alt+i u
   wait_window "Verify Modem Upgrade" && press Return
