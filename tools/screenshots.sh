@@ -44,7 +44,7 @@ openboxpid=''
 apppid=''
 cleanup() {
   for pid in $apppid $simpid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  [ "$with_windows" = 1 ] && WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
+  if [ "$with_windows" = 1 ]; then WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; fi
   for pid in $openboxpid $xvfbpid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -73,6 +73,7 @@ window_id=''
 # wait_window TITLE: a shown window titled exactly TITLE; its id in window_id.
 wait_window() {
   local pattern deadline=$((SECONDS + step_limit))
+  # shellcheck disable=SC2016
   pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$"
   while [ "$SECONDS" -lt "$deadline" ]; do
     window_id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
@@ -282,17 +283,18 @@ linux_upgrade() {
 }
 
 # The upgrade executable on Windows (zefra.exe under Wine as its program part). Wine's
-# registry gives COM1 the path of a link here, pointed at the simulated modem.
+# registry gives COM5 the path of a link here, pointed at the simulated modem (COM1 to COM4
+# are the machine's own serial ports under Wine).
 windows_upgrade() {
   echo "== An upgrade executable on Windows (Wine)"
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   wineboot --init >"$work/wineboot.log" 2>&1
-  wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$work/com1" /f >>"$work/wineboot.log" 2>&1
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$work/com5" /f >>"$work/wineboot.log" 2>&1
   wineserver -w
   setsid wineserver -p </dev/null >"$work/wineserver.log" 2>&1
   wineboot </dev/null >>"$work/wineserver.log" 2>&1
   "$cli" build first.zsp --program "$window_exe" -o first-upgrade.exe --force >/dev/null
-  start_modem "$work/com1"
+  start_modem "$work/com5"
   start wine first-upgrade.exe
   wait_window "first-upgrade.exe - Zefra"
   local main=$window_id
@@ -314,5 +316,5 @@ windows_upgrade() {
 
 linux_builder
 linux_upgrade
-[ "$with_windows" = 1 ] && windows_upgrade
+if [ "$with_windows" = 1 ]; then windows_upgrade; fi
 echo "== The pictures are in $images: look at them before committing"
