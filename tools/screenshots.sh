@@ -76,7 +76,7 @@ wait_window() {
   # shellcheck disable=SC2016
   pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$"
   while [ "$SECONDS" -lt "$deadline" ]; do
-    window_id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+    window_id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
     [ -n "$window_id" ] && return 0
     sleep 0.2
   done
@@ -197,7 +197,7 @@ ends() {
 cd "$work"
 # A Veloma upgrade as the guide's walkthrough makes it, with an image that takes the modem
 # some seconds, so the progress window can be seen.
-write_image 1500 firmware.s37
+write_image 600 firmware.s37
 "$cli" new first.zsp --family veloma >/dev/null
 "$cli" set first.zsp m_strFirmwareFile=firmware.s37 m_strLoadModuleFile=NOFILEHERE \
   m_strAtCommand1=ati3 'm_strResponse1=Veloma V.92' >/dev/null
@@ -215,7 +215,6 @@ linux_builder() {
   local main=$window_id
   xdotool windowsize --sync "$main" 720 460
   sleep 3   # the detection
-  shot builder-main "$main"
 
   press ctrl+u
   wait_window "Select Upgrade Files"
@@ -224,36 +223,54 @@ linux_builder() {
   press shift+Tab space        # Options, the button below Cancel
   wait_window "Options "
   shot builder-options "$window_id"
-  press Escape && wait_gone "$window_id"
-  window_id=$files && press Escape && wait_gone "$files"
+  press Escape
+  wait_gone "$window_id"
+  window_id=$files
+  press Escape
+  wait_gone "$files"
 
-  window_id=$main && press ctrl+e
+  window_id=$main
+  press ctrl+e
   wait_window "Build Executable"
   shot builder-build "$window_id"
   local dialog=$window_id
-  press Return && wait_gone "$dialog"
+  press Return
+  wait_gone "$dialog"
   wait_window "Build Executable"   # the box that tells it was built
   shot builder-built "$main" "$window_id"
-  press Return && wait_gone "$window_id"
+  press Return
+  wait_gone "$window_id"
 
-  window_id=$main && press alt+i u
-  wait_window "Verify Modem Upgrade" && press Return
-  wait_window "Select Veloma modem" && press Return
+  window_id=$main
+  press alt+i u
+  wait_window "Verify Modem Upgrade"
+  press Return
+  wait_window "Select Veloma modem"
+  press Return
   wait_window "Veloma Firmware Upgrade"
-  sleep 4
+  sleep 8
   shot builder-upgrade "$main" "$window_id"
-  wait_window Zefra && press Return && wait_gone "$window_id"
-  shot builder-after-upgrade "$main"
+  wait_window Zefra
+  press Return
+  wait_gone "$window_id"
+  shot builder-main "$main"
 
   # New: the file name, then the family.
-  window_id=$main && press ctrl+n
+  window_id=$main
+  press ctrl+n
   wait_window "Create New Zefra zsp"
-  type_text second.zsp && press Return
+  type_text second.zsp
+  press Return
   wait_window "Modem Types"
-  press Down
+  # Its radio buttons take no arrow keys: Veloma, the second row, is clicked.
+  xdotool mousemove --window "$window_id" 60 75 click 1 mousemove 0 0
   shot builder-modem-types "$main" "$window_id"
   press Escape
-  window_id=$main && press alt+F4
+  wait_gone "$window_id"
+  window_id=$main
+  press alt+F4
+  wait_window "Exit Program"
+  press Return
   ends
   stop_modem
 }
@@ -273,7 +290,7 @@ linux_upgrade() {
   shot upgrade-choose "$main" "$window_id"
   press Return
   wait_window "Veloma Firmware Upgrade"
-  sleep 4
+  sleep 8
   shot upgrade-progress "$main" "$window_id"
   wait_window Zefra
   shot upgrade-done "$main" "$window_id"
@@ -305,7 +322,7 @@ windows_upgrade() {
   shot windows-upgrade-choose "$main" "$window_id"
   press Return
   wait_window "Veloma Firmware Upgrade"
-  sleep 4
+  sleep 8
   shot windows-upgrade-progress "$main" "$window_id"
   wait_window Zefra
   shot windows-upgrade-done "$main" "$window_id"
