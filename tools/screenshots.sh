@@ -10,6 +10,7 @@
 # windows_upgrade); a new group is one more function and one more line at the end. Windows
 # pictures are taken when WINDOWS_BUILD holds zefra.exe and Wine is installed.
 # Usage: tools/screenshots.sh [BUILD [WINDOWS_BUILD]]
+#        ZEFRA_SCREENSHOTS="linux_upgrade ..." takes only those groups again.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,9 +71,10 @@ done
 # ---- driving the windows ------------------------------------------------------------------
 
 window_id=''
-# wait_window TITLE: a shown window titled exactly TITLE; its id in window_id.
-wait_window() {
-  local pattern deadline=$((SECONDS + step_limit))
+# find_window TITLE [LIMIT]: a shown window titled exactly TITLE within LIMIT seconds (default
+# the step limit); its id in window_id.
+find_window() {
+  local pattern deadline=$((SECONDS + ${2:-$step_limit}))
   # shellcheck disable=SC2016
   pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$"
   while [ "$SECONDS" -lt "$deadline" ]; do
@@ -80,13 +82,34 @@ wait_window() {
     [ -n "$window_id" ] && return 0
     sleep 0.2
   done
+  return 1
+}
+
+# wait_window TITLE: find_window, or the windows shown, the screen and the program's output.
+wait_window() {
+  find_window "$1" && return 0
   echo "screenshots: no window \"$1\" within $step_limit s; shown:" >&2
   for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     echo "  \"$(xdotool getwindowname "$id" 2>/dev/null)\"" >&2
   done
-  import -window root "$work/failed.png" 2>/dev/null && cp "$work/failed.png" /tmp/zefra-screens-failed.png &&
+  import -window root /tmp/zefra-screens-failed.png 2>/dev/null &&
     echo "  the screen: /tmp/zefra-screens-failed.png" >&2
+  [ -s "$work/app.log" ] && { echo "  the program's output:" >&2; tail -n 20 "$work/app.log" >&2; }
   return 1
+}
+
+# command_opens TITLE KEY...: the keys on the window last awaited until a window TITLE opens.
+# A command is disabled while the modems are being detected, which may take a while on a busy
+# machine: the keys are pressed again every few seconds.
+command_opens() {
+  local title=$1 owner=$window_id deadline=$((SECONDS + step_limit))
+  shift
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    window_id=$owner
+    press "$@"
+    find_window "$title" 4 && return 0
+  done
+  wait_window "$title"
 }
 
 # wait_gone ID: the window is no longer shown.
@@ -216,8 +239,7 @@ linux_builder() {
   xdotool windowsize --sync "$main" 720 460
   sleep 3   # the detection
 
-  press ctrl+u
-  wait_window "Select Upgrade Files"
+  command_opens "Select Upgrade Files" ctrl+u
   local files=$window_id
   shot builder-upgrade-files "$main" "$files"
   press shift+Tab space        # Options, the button below Cancel
@@ -230,8 +252,7 @@ linux_builder() {
   wait_gone "$files"
 
   window_id=$main
-  press ctrl+e
-  wait_window "Build Executable"
+  command_opens "Build Executable" ctrl+e
   shot builder-build "$window_id"
   local dialog=$window_id
   press Return
@@ -242,8 +263,7 @@ linux_builder() {
   wait_gone "$window_id"
 
   window_id=$main
-  press alt+i u
-  wait_window "Verify Modem Upgrade"
+  command_opens "Verify Modem Upgrade" alt+i u
   press Return
   wait_window "Select Veloma modem"
   press Return
@@ -257,8 +277,7 @@ linux_builder() {
 
   # New: the file name, then the family.
   window_id=$main
-  press ctrl+n
-  wait_window "Create New Zefra zsp"
+  command_opens "Create New Zefra zsp" ctrl+n
   type_text second.zsp
   press Return
   wait_window "Modem Types"
@@ -310,9 +329,13 @@ windows_upgrade() {
   wineserver -w
   setsid wineserver -p </dev/null >"$work/wineserver.log" 2>&1
   wineboot </dev/null >>"$work/wineserver.log" 2>&1
-  "$cli" build first.zsp --program "$window_exe" -o first-upgrade.exe --force >/dev/null
+  # The modem the builder's own try chose was on COM1, and a label that names no modem found
+  # preselects none: a package for other machines is built without it.
+  cp first.zsp windows.zsp
+  "$cli" set windows.zsp m_strSelectedModem= >/dev/null
+  "$cli" build windows.zsp --program "$window_exe" -o first-upgrade.exe --force >/dev/null
   start_modem "$work/com5"
-  start wine first-upgrade.exe
+  WINEDEBUG=-all,+msgbox start wine first-upgrade.exe
   wait_window "first-upgrade.exe - Zefra"
   local main=$window_id
   wait_window "Verify Modem Upgrade"
@@ -331,7 +354,11 @@ windows_upgrade() {
   stop_modem
 }
 
-linux_builder
-linux_upgrade
-if [ "$with_windows" = 1 ]; then windows_upgrade; fi
+# ZEFRA_SCREENSHOTS names the groups to take again (default: all of them).
+for group in ${ZEFRA_SCREENSHOTS:-linux_builder linux_upgrade windows_upgrade}; do
+  case $group in
+    windows_*) [ "$with_windows" = 1 ] || continue ;;
+  esac
+  "$group"
+done
 echo "== The pictures are in $images: look at them before committing"
