@@ -202,6 +202,12 @@ stop_modem() {
   simpid=
 }
 
+# build_upgrade SETTINGS PROGRAM OUTPUT: an upgrade executable, quietly unless it fails.
+build_upgrade() {
+  "$cli" build "$1" --program "$2" -o "$3" --force >"$work/build.log" 2>&1 ||
+    { cat "$work/build.log" >&2; return 1; }
+}
+
 # start APP [ARG...]: a program under test; ends: it ends by itself.
 start() {
   "$@" </dev/null >"$work/app.log" 2>&1 &
@@ -297,7 +303,7 @@ linux_builder() {
 # The upgrade executable on Linux, as the person who upgrades sees it.
 linux_upgrade() {
   echo "== An upgrade executable on Linux"
-  "$cli" build first.zsp --program "$gui" -o first-upgrade --force >/dev/null
+  build_upgrade first.zsp "$gui" first-upgrade
   start_modem
   start ./first-upgrade
   wait_window "first-upgrade - Zefra"
@@ -333,7 +339,7 @@ windows_upgrade() {
   # preselects none: a package for other machines is built without it.
   cp first.zsp windows.zsp
   "$cli" set windows.zsp m_strSelectedModem= >/dev/null
-  "$cli" build windows.zsp --program "$window_exe" -o first-upgrade.exe --force >/dev/null
+  build_upgrade windows.zsp "$window_exe" first-upgrade.exe
   start_modem "$work/com5"
   WINEDEBUG=-all,+msgbox start wine first-upgrade.exe
   wait_window "first-upgrade.exe - Zefra"
