@@ -10,6 +10,8 @@
 #                     executables
 # make test-fleet - the Ansible rollout (deploy/ansible) against four simulated racks reached
 #                   over ssh on the loopback
+# make screenshots - the pictures of docs/images, taken from the programs on an X server of its
+#                    own against the simulator (not part of make test: it needs Xvfb and Wine)
 BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 WINDOWS_BUILD32 ?= build-windows32
@@ -17,7 +19,7 @@ CMAKE_FLAGS ?=
 JOBS ?= 2
 
 .PHONY: all deps configure build test demo package clean windows windows-installer test-windows \
-	test-fleet
+	test-fleet screenshots
 
 all: build
 
@@ -75,6 +77,15 @@ test-fleet: configure
 	  cd deploy/ansible/ansible_collections/korvo/zefra && \
 	  ANSIBLE_COLLECTIONS_PATH=$(CURDIR)/deploy/ansible ansible-lint --offline -q; fi
 	@timeout 1500 tests/fleet/test-fleet.sh $(BUILD)
+
+# The Linux window program and the Windows one (the program parts of the pictured upgrade
+# executables), the simulator and zefra-cli; the X server and Wine come with the Windows tools.
+screenshots: configure
+	@tools/install-deps.sh windows
+	@cmake --build $(BUILD) -j $(JOBS) --target zefra zefra-cli zefra-modem-sim
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zefra
+	@tools/screenshots.sh $(BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD32)
