@@ -8,6 +8,7 @@
 #include "CommandPath.h"
 #include "ConsoleFrontEnd.h"
 #include "FileKind.h"
+#include "Signing.h"
 #include "core/AppState.h"
 #include "core/Platform.h"
 #include "package/BuildExecutable.h"
@@ -26,6 +27,7 @@ struct BuildOptions {
   std::string output;
   std::string program;
   bool force = false;
+  SigningKey key;  // empty: the executable is not signed
 };
 
 // The build's boxes name the output by its lower-cased title and ".exe", which on this
@@ -137,6 +139,9 @@ int RunBuild(const BuildOptions& opt) {
                                                platform::PathFromUtf8(name + ".exe"))
                      : output;
   if (!CheckProgramPart(opt, program) || !CheckOutputFolder(target)) return kExitFailed;
+  const bool sign = !opt.key.certificate.empty();
+  SigningKey key{AbsolutePath(opt.key.certificate), AbsolutePath(opt.key.passwordFile)};
+  if (sign && !CheckSigning(key, program)) return kExitFailed;
   // A name the person did not give replaces no file unless told to, as extract does.
   std::error_code ec;
   if (output.empty() && !opt.force && fs::exists(fs::symlink_status(platform::PathFromUtf8(target), ec))) {
@@ -145,6 +150,7 @@ int RunBuild(const BuildOptions& opt) {
   }
   BuildConsole ui(doc, target);
   if (!BuildExecutableTo(doc, ui, settings, target, program)) return kExitFailed;
+  if (sign && !SignUpgradeExecutable(target, key)) return kExitFailed;
   std::cout << target << '\n';
   return kExitOk;
 }
@@ -165,6 +171,16 @@ Registrar reg{{"build", [](CLI::App& app) {
                      ->type_name("FILE");
                  app.add_flag("--force", opt->force,
                               "let the default output replace a file of the same name");
+                 auto* sign = app.add_option("--sign", opt->key.certificate,
+                                             "sign the (Windows) upgrade executable with this "
+                                             "Authenticode certificate and key (PKCS#12), "
+                                             "through osslsigncode")
+                                  ->type_name("CERT.p12");
+                 app.add_option("--sign-password-file", opt->key.passwordFile,
+                                "the file that holds the certificate's password")
+                     ->type_name("FILE")
+                     ->needs(sign);
+                 sign->needs(app.get_option("--sign-password-file"));
                  return [opt]() { return RunBuild(*opt); };
                }}};
 

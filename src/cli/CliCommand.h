@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "run/ExitStatus.h"
+
 namespace CLI {
 class App;
 }
 
 namespace zefra::cli {
 
-// Exit codes of zefra-cli.
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // the file is invalid or the operation failed
-constexpr int kExitUsage = 2;
+// Exit codes of zefra-cli: those of every Zefra program.
+using zefra::kExitFailed;
+using zefra::kExitInterrupted;
+using zefra::kExitOk;
+using zefra::kExitUsage;
 
 // A subcommand: Setup adds it to the parser and returns the action to run when it was chosen.
 struct CliCommand {

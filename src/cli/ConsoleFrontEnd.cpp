@@ -193,6 +193,7 @@ bool ConsoleFrontEnd::ProgressCreate(const std::string& caption) {
   progress_ = ProgressBar{};
   progress_.caption = caption;
   tenthsTold_ = 0;
+  imagePasses_ = 0;
   DrawProgress();
   return true;
 }
@@ -231,6 +232,7 @@ void ConsoleFrontEnd::ProgressSetBytes(uint64_t sent, uint64_t total) {
   if (progress_.total != total || sent < progress_.sent || progress_.total == 0) {
     rateFrom_ = at;
     rateFromBytes_ = sent;
+    ++imagePasses_;
   }
   progress_.sent = sent;
   progress_.total = total;

@@ -62,12 +62,16 @@ class ConsoleFrontEnd : public FrontEnd {
   void CatchInterrupts(std::function<void()> onInterrupt);
   // Ctrl-C was pressed (and delivered by a pump).
   bool Interrupted() const { return interrupted_; }
+  // Among the interrupts was a stop request (SIGTERM), which asks no question.
+  bool Terminated() const { return interrupt_ && interrupt_->Terminated(); }
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
   void AppendLogLine(const std::string& line) override;
   // Kept in the log, and told on the error stream as "zefra-cli: LINE".
   void AppendPortNotice(const std::string& line) override;
+  // The command prints the failure's closing line itself, with the port's device.
+  void AppendFailureSummary(const std::string&) override {}
   void ShowStatusText(const std::string& text) override { statusText_ = text; }
   void UpdateStatusLine() override {}
   void PumpWaitingMessages() override;
@@ -93,6 +97,9 @@ class ConsoleFrontEnd : public FrontEnd {
   void SetWaitCursor(bool) override {}
 
   const std::string& StatusText() const { return statusText_; }
+  // Passes of the image under the last progress window: a transfer that starts over from its
+  // first line counts again.
+  uint32_t ImagePasses() const { return imagePasses_; }
   // Modems were found but none could be chosen without asking: a usage matter (--port).
   bool ModemChoiceRefused() const { return choiceRefused_; }
 
@@ -124,6 +131,7 @@ class ConsoleFrontEnd : public FrontEnd {
   bool barHidden_ = false;
   ProgressBar progress_;
   int tenthsTold_ = 0;  // plain lines: the last tenth told
+  uint32_t imagePasses_ = 0;
   std::chrono::steady_clock::time_point rateFrom_{}, lastDraw_{};
   uint64_t rateFromBytes_ = 0;
   std::vector<std::string> logSinceBox_;  // log lines shown since the last box

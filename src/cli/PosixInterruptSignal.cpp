@@ -10,10 +10,10 @@ namespace {
 
 volatile sig_atomic_t g_writeEnd = -1;
 
-void OnInterrupt(int) {
+void OnInterrupt(int signal) {
   const int saved = errno;
   if (g_writeEnd >= 0) {
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] ssize_t n = ::write(g_writeEnd, &byte, 1);
   }
   errno = saved;
@@ -36,10 +36,12 @@ InterruptSignal::InterruptSignal() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a blocking call returns at once
   installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+  termInstalled_ = ::sigaction(SIGTERM, &action, &previousTerm_) == 0;
 }
 
 InterruptSignal::~InterruptSignal() {
   if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+  if (termInstalled_) ::sigaction(SIGTERM, &previousTerm_, nullptr);
   g_writeEnd = -1;
   for (int fd : pipe_) {
     if (fd >= 0) ::close(fd);
@@ -52,7 +54,12 @@ bool InterruptSignal::Take() {
   if (pipe_[0] < 0) return false;
   char buffer[64];
   bool any = false;
-  while (::read(pipe_[0], buffer, sizeof buffer) > 0) any = true;
+  ssize_t n;
+  while ((n = ::read(pipe_[0], buffer, sizeof buffer)) > 0) {
+    any = true;
+    for (ssize_t i = 0; i < n; ++i)
+      if (buffer[i] == SIGTERM) terminated_ = true;
+  }
   return any;
 }
 

@@ -9,6 +9,7 @@
 #include "FileKind.h"
 #include "PortArguments.h"
 #include "TerminalText.h"
+#include "RunReport.h"
 #include "TraceCheck.h"
 #include "core/AppState.h"
 #include "core/EngineContext.h"
@@ -24,6 +25,7 @@ struct ProbeArgs {
   std::string settings;
   std::vector<std::string> ports;
   std::string trace;
+  bool json = false;
 };
 
 int RunProbe(const ProbeArgs& args) {
@@ -61,7 +63,14 @@ int RunProbe(const ProbeArgs& args) {
     engine.DetectModems();
   else
     engine.DetectModemsOnPorts(numbers);
+  if (args.json) {
+    // The modems as a run report lists them, none of them touched.
+    std::cout << ProbeJson(FoundPorts(doc, machine.ports.Map())).dump(
+                     2, ' ', false, nlohmann::json::error_handler_t::replace)
+              << "\n";
+  }
   if (!doc.m_bModemsDetected) return kExitFailed;
+  if (args.json) return kExitOk;
   for (int k = 0; k < doc.m_nPortCount && k < kMaxPorts; ++k)
     std::cout << TerminalText(doc.m_astrLineNames[k]) << "\n";
   return kExitOk;
@@ -87,6 +96,9 @@ Registrar reg{{"probe", [](CLI::App& app) {
                                 "write every byte sent and received, with the port events, "
                                 "to this file (as ZEFRA_TRACE does)")
                      ->type_name("FILE");
+                 app.add_flag("--json", args->json,
+                              "print the modems found as one JSON document (also when none "
+                              "answered): each port's COM name, device and label");
                  return [args]() { return RunProbe(*args); };
                }}};
 

@@ -12,10 +12,11 @@ bool TraceSparesInputs(const std::string& traceOption, const std::string& file,
   const std::string given =
       traceOption.empty() ? SystemMachine::TracePathFromEnvironment() : traceOption;
   tracePath = given.empty() ? "" : AbsolutePath(given);
-  if (tracePath.empty() || file.empty()) return true;
-  const std::string how = traceOption.empty() ? "ZEFRA_TRACE=" : "--trace ";
-  const std::string why =
-      WhyTraceIsRefused(how + given, tracePath, FilesReadFrom(AbsolutePath(file)));
+  if (tracePath.empty()) return true;
+  const std::string shown = (traceOption.empty() ? "ZEFRA_TRACE=" : "--trace ") + given;
+  std::string why;
+  if (!file.empty()) why = WhyTraceIsRefused(shown, tracePath, FilesReadFrom(AbsolutePath(file)));
+  if (why.empty()) why = WhyTraceIsInUse(shown, tracePath);
   if (why.empty()) return true;
   TellError(why);
   return false;

@@ -9,6 +9,7 @@
 #include "app/TerminalStart.h"
 #include "app/ZefraApp.h"
 #include "package/PendingFiles.h"
+#include "run/ExitStatus.h"
 #include "run/StartupDecision.h"
 #include "run/TraceInputs.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   zefra::gui::CZefraApp app(argc, argv);
   qInstallMessageHandler(previous);
   app.InitInstance();
-  if (!app.MainFrame()) return 0;
-  return app.exec();
+  // A file that cannot be read has been reported; without its document the program ends.
+  if (!app.MainFrame()) return zefra::kExitFailed;
+  app.exec();
+  return zefra::WindowExitStatus(app.MainFrame()->GetActiveDocument(), app.MainFrame()->App());
 }

@@ -43,6 +43,8 @@ void InitDialog(HWND hWnd, const ModemChoice& choice) {
   for (const std::string& label : *choice.labels)
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownText(label).c_str()));
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(choice.preselected), 0);
+  // OK names a modem: without a selection it waits for one.
+  EnableWindow(GetDlgItem(hWnd, IDOK), choice.preselected >= 0);
   if (!choice.settings) return;
   for (const FixedList& fixed : kFixedLists) {
     HWND box = GetDlgItem(hWnd, fixed.id);
@@ -71,6 +73,13 @@ INT_PTR CALLBACK ModemChoiceProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM 
   }
   if (message != WM_COMMAND) return FALSE;
   const int id = LOWORD(wParam);
+  if (id == IDC_MODEM_LIST && HIWORD(wParam) == CBN_SELCHANGE) {
+    EnableWindow(GetDlgItem(hWnd, IDOK),
+                 SendDlgItemMessageW(hWnd, IDC_MODEM_LIST, CB_GETCURSEL, 0, 0) >= 0);
+    return TRUE;
+  }
+  // A key or a stale click must not take an empty choice.
+  if (id == IDOK && !IsWindowEnabled(GetDlgItem(hWnd, IDOK))) return TRUE;
   if (id == IDOK)
     TakeControls(hWnd, *reinterpret_cast<ModemChoice*>(GetWindowLongPtrW(hWnd, DWLP_USER)));
   if (id == IDOK || id == IDCANCEL) {
@@ -96,39 +105,43 @@ std::string ChosenLabel(const ModemChoice& choice) {
              : std::string();
 }
 
-std::vector<std::string> OfferedLabels(const CZefraDoc& doc) {
+std::vector<std::string> LabelsOf(const CZefraDoc& doc, const std::vector<int>& offered) {
   std::vector<std::string> labels;
-  for (int i : OfferedModemIndexes(doc)) labels.push_back(doc.m_astrLineNames[i]);
+  for (int i : offered) labels.push_back(doc.m_astrLineNames[i]);
   return labels;
 }
 
 // The Configuration commands' showing: the offered modems under the prompt of the family.
 INT_PTR ShowConfiguration(HWND owner, CZefraDoc& doc, int templateId,
-                          const std::vector<std::string>& labels, ModemChoice& choice) {
+                          const std::vector<int>& offered, const std::vector<std::string>& labels,
+                          ModemChoice& choice) {
   doc.m_strSelectPrompt = ConfigurePrompt(doc);
   choice.prompt = doc.m_strSelectPrompt;
   choice.labels = &labels;
-  choice.preselected = PreselectedModem(labels, doc.m_strSelectedModem);
+  choice.preselected = PreselectedModemChoice(doc, offered, doc.m_strSelectedModem);
   return ShowModemChoice(owner, templateId, choice);
 }
 
 }  // namespace
 
 void OnConfigureAuto(HWND owner, CZefraDoc& doc, FrontEnd& ui) {
-  const std::vector<std::string> labels = OfferedLabels(doc);
+  const std::vector<int> offered = OfferedModemIndexes(doc);
+  const std::vector<std::string> labels = LabelsOf(doc, offered);
   ModemChoice choice;
   if (doc.m_bUpgradeInProgress) choice.caption = ShownText(doc.m_strSelectCaption);
-  const INT_PTR result = ShowConfiguration(owner, doc, IDD_AUTO_CONFIG, labels, choice);
+  const INT_PTR result = ShowConfiguration(owner, doc, IDD_AUTO_CONFIG, offered, labels, choice);
   if (result < 0) StandardMessage(ui, "Could not create auto settings dialog box");
   if (result == IDOK) TakeAutoConfiguration(doc, ChosenLabel(choice));
 }
 
 void OnConfigureManual(HWND owner, CZefraDoc& doc, FrontEnd& ui) {
-  const std::vector<std::string> labels = OfferedLabels(doc);
+  const std::vector<int> offered = OfferedModemIndexes(doc);
+  const std::vector<std::string> labels = LabelsOf(doc, offered);
   LineSettingIndexes settings = StoredLineSettings(doc);
   ModemChoice choice;
   choice.settings = &settings;
-  const INT_PTR result = ShowConfiguration(owner, doc, IDD_MANUAL_CONFIG, labels, choice);
+  const INT_PTR result =
+      ShowConfiguration(owner, doc, IDD_MANUAL_CONFIG, offered, labels, choice);
   if (result < 0) StandardMessage(ui, "Could not create manual settings dialog box");
   if (result == IDOK) TakeManualConfiguration(doc, ChosenLabel(choice), settings);
 }
@@ -140,7 +153,9 @@ bool ChooseModemDialog(HWND owner, const CZefraDoc& doc, FrontEnd& ui, const std
   choice.caption = ShownText(caption);
   choice.prompt = prompt;
   choice.labels = &labels;
-  choice.preselected = PreselectedModem(labels, doc.m_strSelectedModem);
+  // The engine's preselection: the stored choice, else the identified modem of the family.
+  choice.preselected =
+      chosenIndex >= 0 && chosenIndex < static_cast<int>(labels.size()) ? chosenIndex : -1;
   const INT_PTR result = ShowModemChoice(owner, IDD_AUTO_CONFIG, choice);
   if (result < 0) StandardMessage(ui, "Could not create modem select dialog box");
   if (result != IDOK) return false;

@@ -19,7 +19,8 @@ void OnConfigureAuto(HWND owner, CZefraDoc& doc, FrontEnd& ui);
 void OnConfigureManual(HWND owner, CZefraDoc& doc, FrontEnd& ui);
 
 // The modem choice of the upgrade run (FrontEnd::ChooseModem): "Auto Configure" under the
-// run's caption and prompt, listing `labels`, preselecting the document's stored choice.
+// run's caption and prompt, listing `labels`, preselecting the entry chosenIndex names on
+// entry (the engine's preselection; -1: none, and OK waits for a selection).
 // True on OK with the label (the bytes of labels[i], never a converted text) and its index;
 // false on Cancel. When the dialog cannot be shown, "Could not create modem select dialog box"
 // is told and false returned.

@@ -11,27 +11,38 @@
 #include "package/NamedImages.h"
 #include "run/CommandIds.h"
 #include "run/CommandRules.h"
+#include "run/DocumentCommands.h"
 
 namespace zefra::win32 {
 
+namespace {
+
+InitiateHooks InitiateHooksOf(MainFrame& frame) {
+  auto clearLog = [&frame] { frame.View().ClearLog(); };
+  auto postRun = [&frame] { frame.PostRunUpgrade(); };
+  if (!frame.App().m_bUpgradeExe) return frame.Documents().InitiateHooksWith(clearLog, postRun);
+  // Upgrade mode has no document commands: the images are those the package holds under the
+  // names its settings give (this window has no dialog to choose others), and settings are
+  // never saved.
+  return {clearLog, postRun,
+          [&frame] {
+            if (!TakeNamedImages(frame.Doc()))
+              StandardMessage(frame.UI(), "Could not create firmware select dialog box");
+          },
+          [&frame] { frame.Doc().m_bSettingsChanged = 0; }, nullptr};
+}
+
+}  // namespace
+
 FrameCommands::FrameCommands(MainFrame& frame)
-    : m_frame(frame),
-      // Upgrade mode has no document commands: the images are those the package holds under
-      // the names its settings give (this window has no dialog to choose others), and
-      // settings are never saved.
-      m_upgrade(frame.Engine(), m_bRunPosted,
-                {[&frame] { frame.View().ClearLog(); }, [&frame] { frame.PostRunUpgrade(); },
-                 [&frame] {
-                   if (!TakeNamedImages(frame.Doc()))
-                     StandardMessage(frame.UI(), "Could not create firmware select dialog box");
-                 },
-                 [&frame] { frame.Doc().m_bSettingsChanged = 0; }, nullptr}) {
+    : m_frame(frame), m_upgrade(frame.Engine(), m_bRunPosted, InitiateHooksOf(frame)) {
   frame.Engine().Run().SetHooks(
-      {// Upgrade mode never writes settings: the choice only clears the changed flag.
-       [this] { m_frame.Doc().m_bSettingsChanged = 0; },
+      {// The choice is written into the settings file in builder mode only.
+       [this] { m_frame.Documents().SaveSettingsIfBuilder(); },
        // After the run has unwound: the close request, which asks nothing now.
        [this] { PostMessageW(m_frame.Handle(), WM_CLOSE, 0, 0); }});
   Install();
+  if (!frame.App().m_bUpgradeExe) InstallBuilder();
 }
 
 FrameCommands::~FrameCommands() {
@@ -91,6 +102,33 @@ void FrameCommands::Install() {
   f.SetCloseHandler([this] { return OnClose(); });
 }
 
+void FrameCommands::InstallBuilder() {
+  MainFrame& f = m_frame;
+  DocumentCommands& documents = f.Documents();
+  f.SetCommandHandler(ID_FILE_NEW, [&documents] { documents.OnFileNew(); });
+  f.SetCommandHandler(ID_FILE_OPEN, [&documents] { documents.OnFileOpen(); });
+  f.SetCommandHandler(ID_FILE_SAVE, [&documents] { documents.OnFileSave(); });
+  f.SetCommandHandler(ID_FILE_SAVE_AS, [&documents] { documents.OnFileSaveAs(); });
+  f.SetCommandHandler(ID_SELECT_UPGRADE_FILES, [&documents] { documents.OnSelectUpgradeFiles(); });
+  // The running zefra.exe is the program part: the upgrade executable is a Windows program.
+  f.SetCommandHandler(ID_BUILD_EXECUTABLE,
+                      [&documents] { documents.OnBuildExecutable(platform::RunningProgramPath()); });
+  f.SetCommandHandler(ID_EXTRACT_FROM_OTHER_EXE,
+                      [&documents] { documents.OnExtractFromOtherExe(); });
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    f.SetCommandHandler(ID_FILE_MRU_FILE1 + i, [&documents, i] { documents.OnFileMruFile(i); });
+    // Opening another document in the middle of an upgrade would pull the settings from under
+    // the running protocol.
+    f.SetUpdateHandler(ID_FILE_MRU_FILE1 + i, [&f, i](CommandState& state) {
+      state.enabled = i < static_cast<int>(f.RecentFiles().Paths().size()) &&
+                      !f.Doc().m_bUpgradeInProgress;
+    });
+  }
+  f.SetDropHandler([&documents](const std::vector<std::string>& paths) {
+    documents.OnDropFiles(paths, false);
+  });
+}
+
 void FrameCommands::OnSaveResults() {
   CZefraDoc& doc = m_frame.Doc();
   doc.m_szExeBaseName = FileTitleOf(m_frame.DocumentTitle());
@@ -108,15 +146,16 @@ bool FrameCommands::OnClose() {
   if (app.m_bUpgradeExe) doc.m_bSettingsChanged = 0;
   doc.m_bSaveFailed = 0;
   if (doc.m_bUpgradeInProgress) {
-    // A stray Enter must not stop an upgrade half-way.
-    m_frame.UI().SetDefaultNo(true);
-    run.ConfirmAbortRequest();
-    m_frame.UI().SetDefaultNo(false);
+    // The question stays open while the image goes on.
+    run.AskAbortQuestion();
     return false;
   }
+  m_frame.Documents().OfferSave("Save current Zefra settings?");
+  const char* question =
+      doc.m_bSaveFailed ? "Zefra Settings not saved, Exit Zefra?" : "Exit Zefra?";
   if (!run.m_bExitRequested && !app.m_bAutoExit &&
-      m_frame.UI().MessageBox("Exit Zefra?", "Exit Program", MsgButtons::YesNo,
-                              MsgIcon::Question) != MsgAnswer::Yes)
+      m_frame.UI().MessageBox(question, "Exit Program", MsgButtons::YesNo, MsgIcon::Question) !=
+          MsgAnswer::Yes)
     return false;
   run.ReleasePortAndLine();
   return true;

@@ -6,10 +6,12 @@ namespace zefra::win32 {
 class MainFrame;
 struct CommandState;
 
-// The commands of upgrade mode on the frame: Upgrade with its update handler (the detection a
+// The commands of the frame. Both modes: Upgrade with its update handler (the detection a
 // loaded record asks for, the run posted once per initiation), the automatic start in the
 // update handler of File Open, Detect Modems, the results and extraction commands, the
-// dialogs' commands, the enabling rules, the run's hooks and the close request.
+// dialogs' commands, the enabling rules, the run's hooks and the close request. Builder mode
+// adds the document commands of the engine: New, Open, Save, Save As, Select Upgrade Files,
+// Build Executable File, Extract Source Files EXE, the recent files and dropped files.
 class FrameCommands {
  public:
   explicit FrameCommands(MainFrame& frame);
@@ -23,6 +25,7 @@ class FrameCommands {
 
  private:
   void Install();
+  void InstallBuilder();
 
   MainFrame& m_frame;
   int m_bRunPosted = 0;  // the run message went out for the current initiation

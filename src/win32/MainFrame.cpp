@@ -4,8 +4,11 @@
 
 #include <filesystem>
 
+#include <shellapi.h>
+
 #include "Accelerators.h"
 #include "ProbingNotice.h"
+#include "RegistryRecentFiles.h"
 #include "ResourceIds.h"
 #include "WinText.h"
 #include "core/Platform.h"
@@ -38,9 +41,19 @@ MainFrame::MainFrame(const AppState& app)
       m_view(m_doc),
       m_ui(m_doc, m_view),
       m_engine(EngineContext{m_doc, m_app, m_ui, m_pMachine->clock, m_pMachine->ports,
-                             *m_pMachine->telephony}) {
+                             *m_pMachine->telephony}),
+      m_dialogs(m_ui, [this] { return m_ui.BoxOwner(); }),
+      // Upgrade mode keeps no recent files: it never opens a settings file.
+      m_pRecent(app.m_bUpgradeExe
+                    ? std::unique_ptr<RecentFileList>(new MemoryRecentFileList(kRecentFileCount))
+                    : std::unique_ptr<RecentFileList>(new RegistryRecentFiles())),
+      m_documents(m_engine.Context(), m_dialogs, *m_pRecent) {
   m_view.SetPump([this] { m_ui.PumpWaitingMessages(); });
   m_view.SetStatusBar(&m_statusBar);
+  m_documents.SetPathChangedHandler([this] {
+    UpdateTitle();
+    UpdateRecentFileMenu();
+  });
 }
 
 MainFrame::~MainFrame() {
@@ -81,7 +94,9 @@ bool MainFrame::Create() {
       !m_view.Create(m_hWnd, kViewId))
     return false;
   m_ui.SetFrame(m_hWnd, m_hAccel);
+  if (!m_app.m_bUpgradeExe) DragAcceptFiles(m_hWnd, TRUE);
   RegisterFrameworkCommands();
+  UpdateRecentFileMenu();
   m_view.OnInitialUpdate();
   RecalcLayout();
   UpdateTitle();
@@ -105,7 +120,7 @@ void MainFrame::CreateMenuBar() {
         AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
         continue;
       }
-      // The recent-file list belongs to the builder; here it stays the grayed entry.
+      // The recent-file entries replace this grayed one in builder mode.
       const CommandText* text = FindCommandText(id);
       const std::wstring label = Latin1Text(text ? text->menuText : "");
       AppendMenuW(popup, MF_STRING | MF_GRAYED, static_cast<UINT_PTR>(id), label.c_str());
@@ -231,31 +246,58 @@ void MainFrame::ToggleBar(HWND bar) {
 }
 
 bool MainFrame::OpenDocumentFile(const std::string& path) {
-  // The reader tells the person about every failure itself.
-  switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, path)) {
-    case DocFileResult::Ok:
-      m_strPath = path;
-      UpdateTitle();
-      return true;
-    case DocFileResult::Invalid:
-    case DocFileResult::Refused:
-      // The file opened but gave no settings: the window stays, the document keeps its name.
-      return true;
-    case DocFileResult::CannotOpen:
-    case DocFileResult::Failed:
-      break;
-  }
-  return false;
+  return m_documents.OpenDocumentFile(path);
 }
 
-std::string MainFrame::DocumentTitle() const {
-  if (m_strPath.empty()) return "Untitled";
-  return platform::Utf8FromPath(platform::PathFromUtf8(m_strPath).filename());
-}
+std::string MainFrame::DocumentTitle() const { return m_documents.DocumentTitle(); }
 
 void MainFrame::UpdateTitle() {
   if (!m_hWnd) return;
   SetWindowTextW(m_hWnd, (ShownText(DocumentTitle()) + L" - Zefra").c_str());
+}
+
+void MainFrame::UpdateRecentFileMenu() {
+  if (!m_hMenu || m_app.m_bUpgradeExe) return;
+  // The entries stand where the one grayed "Recent File" stands while the list is empty.
+  HMENU file = GetSubMenu(m_hMenu, 0);
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(file); ++i) {
+    const UINT id = GetMenuItemID(file, i);
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
+      if (position < 0) position = i;
+      DeleteMenu(file, i--, MF_BYPOSITION);
+    }
+  }
+  if (position < 0) return;
+  const std::vector<std::string> paths = m_pRecent->Paths();
+  if (paths.empty()) {
+    const CommandText* text = FindCommandText(ID_FILE_MRU_FILE1);
+    InsertMenuW(file, static_cast<UINT>(position), MF_BYPOSITION | MF_STRING | MF_GRAYED,
+                ID_FILE_MRU_FILE1, Latin1Text(text ? text->menuText : "").c_str());
+    return;
+  }
+  for (size_t i = 0; i < paths.size() && i < kRecentFileCount; ++i) {
+    // "&1 C:\folder\name.zsp": the digit is the entry's key; an ampersand in a name is shown.
+    std::wstring label = L"&" + std::to_wstring(i + 1) + L" ";
+    for (wchar_t c : platform::WideFromUtf8(paths[i])) {
+      label += c;
+      if (c == L'&') label += L'&';
+    }
+    InsertMenuW(file, static_cast<UINT>(position + static_cast<int>(i)),
+                MF_BYPOSITION | MF_STRING, ID_FILE_MRU_FILE1 + i, label.c_str());
+  }
+}
+
+void MainFrame::OnDropFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, &name[0], static_cast<UINT>(name.size())));
+    paths.push_back(platform::Utf8FromWide(name));
+  }
+  DragFinish(drop);
+  if (m_onDrop) m_onDrop(paths);
 }
 
 void MainFrame::PostRunUpgrade() { PostMessageW(m_hWnd, WM_RUN_UPGRADE, 0, 0); }
@@ -384,6 +426,7 @@ LRESULT MainFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       RecalcLayout();
       return 0;
     }
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;

@@ -5,12 +5,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BuilderDialogBoxes.h"
 #include "FrameBars.h"
 #include "ResultsView.h"
 #include "Win32FrontEnd.h"
 #include "core/AppState.h"
+#include "core/RecentFileList.h"
 #include "package/ZefraDoc.h"
+#include "run/DocumentCommands.h"
 #include "run/SystemMachine.h"
 #include "run/ZefraEngine.h"
 
@@ -28,7 +32,9 @@ struct CommandState {
 
 // The program's one top-level window: menu 128, toolbar, status bar and the results view.
 // It owns the document, the application flags and the window front end, and composes the
-// engine over those and this machine's ports, telephony and clock.
+// engine over those and this machine's ports, telephony and clock, and the document
+// commands over the builder's dialogs and the recent files (kept in the registry by the
+// builder).
 //
 // Commands are routed by id. A command runs only when its update handler leaves it enabled;
 // a command without a handler is disabled, so nothing is offered that does nothing.
@@ -55,11 +61,17 @@ class MainFrame {
   Win32FrontEnd& UI() { return m_ui; }
   ZefraEngine& Engine() { return m_engine; }
   ResultsView& View() { return m_view; }
+  DocumentCommands& Documents() { return m_documents; }
+  const RecentFileList& RecentFiles() const { return *m_pRecent; }
 
   // The document file read at start: false when it could not be opened or read at all
   // (the person has been told; the program ends).
   bool OpenDocumentFile(const std::string& path);
   std::string DocumentTitle() const;  // the file name, as the file system has it (UTF-8)
+  // Files dropped on the window are opened (builder mode).
+  void SetDropHandler(std::function<void(const std::vector<std::string>&)> handler) {
+    m_onDrop = std::move(handler);
+  }
 
   void SetCommandHandler(int id, CommandHandler handler) { m_commands[id] = std::move(handler); }
   void SetUpdateHandler(int id, UpdateHandler handler) { m_updates[id] = std::move(handler); }
@@ -86,6 +98,8 @@ class MainFrame {
   void RecalcLayout();
   void ToggleBar(HWND bar);
   void UpdateTitle();
+  void UpdateRecentFileMenu();
+  void OnDropFiles(HDROP drop);
   bool IdleWorkPending() const;
   UINT Dpi() const;
 
@@ -95,17 +109,20 @@ class MainFrame {
   ResultsView m_view;
   Win32FrontEnd m_ui;
   ZefraEngine m_engine;
+  BuilderDialogBoxes m_dialogs;
+  std::unique_ptr<RecentFileList> m_pRecent;
+  DocumentCommands m_documents;
   StatusBar m_statusBar;
   ToolBar m_toolBar;
   HWND m_hWnd = nullptr;
   HMENU m_hMenu = nullptr;
   HACCEL m_hAccel = nullptr;
-  std::string m_strPath;
   std::wstring m_strTip;  // the tool tip being shown
   std::map<int, CommandHandler> m_commands;
   std::map<int, UpdateHandler> m_updates;
   CloseHandler m_onClose;
   CommandHandler m_onRunUpgrade;
+  std::function<void(const std::vector<std::string>&)> m_onDrop;
   bool m_bInIdle = false;
   bool m_bCloseDeferred = false;  // a close request waits for the operation to end
 };

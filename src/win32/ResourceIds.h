@@ -9,7 +9,13 @@
 #define IDD_PROGRESS 102
 #define IDD_MANUAL_CONFIG 130
 #define IDD_AUTO_CONFIG 132
+#define IDD_UPGRADE_FILES 134
+#define IDD_FIRMWARE_FILE 137
+#define IDD_MODEM_TYPES 138
 #define IDD_SYSTEM_CONFIG 139
+#define IDD_OPTIONS 140
+// A question left open while a run goes on (the abort question).
+#define IDD_OPEN_QUESTION 141
 
 // Strings.
 #define IDS_FIRMWARE_UPGRADE 103
@@ -41,3 +47,42 @@
 #define IDC_ABOUT_VERSION 1016
 // The program icon in the About box, set when the box opens.
 #define IDC_ABOUT_ICON 1017
+
+// The open question (141): its icon and text; the buttons are IDYES and IDNO.
+#define IDC_QUESTION_ICON 1020
+#define IDC_QUESTION_TEXT 1021
+
+// The upgrade-file dialogs (134 with the loader module, 137 firmware only).
+#define IDC_AT_COMMAND 1003
+#define IDC_LOADER_LIST 1009
+#define IDC_FIRMWARE_LIST 1010
+#define IDC_OPTIONS_BUTTON 1014
+#define IDC_LOADER_LABEL 1105
+#define IDC_FIRMWARE_LABEL 1106
+#define IDC_SHOW_ALL_FILES 1107
+
+// Modem Types (138): the group and a radio button per family, top to bottom.
+#define IDC_MODEM_TYPE_GROUP 1008
+#define IDC_TYPE_TESSIN 1004
+#define IDC_TYPE_VELOMA 1005
+#define IDC_TYPE_PCCARD 1009
+#define IDC_TYPE_CALVENT 1007
+#define IDC_TYPE_PRAMOND 1010
+
+// Options (140).
+#define IDC_OPT_BRAND 1018
+#define IDC_OPT_PRODUCT 1019
+#define IDC_OPT_PHONE 1020
+#define IDC_OPT_REVISION 1014
+#define IDC_OPT_ALL_RACK 1021
+#define IDC_OPT_UPGRADE_MSG 1012
+#define IDC_OPT_WARNING_MSG 1016
+#define IDC_OPT_BITPUMP_MSG 1017
+#define IDC_OPT_AT1 1023
+#define IDC_OPT_RESPONSE1 1015
+#define IDC_OPT_AT2 1024
+#define IDC_OPT_RESPONSE2 1022
+#define IDC_OPT_AT3 1025
+#define IDC_OPT_RESPONSE3 1013
+#define IDC_OPT_RESPONSE_TEST 1026
+#define IDC_OPT_USER_INFO 1027

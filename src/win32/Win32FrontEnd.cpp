@@ -2,6 +2,7 @@
 
 #include "ConfigureDialogs.h"
 #include "FileDialogs.h"
+#include "OpenQuestion.h"
 #include "ProbingNotice.h"
 #include "ProgressWindow.h"
 #include "ResultsView.h"
@@ -57,6 +58,8 @@ HWND Win32FrontEnd::BoxOwner() const {
 }
 
 bool Win32FrontEnd::PreTranslate(MSG& msg) {
+  if (m_pQuestion && m_pQuestion->Handle() && IsDialogMessageW(m_pQuestion->Handle(), &msg))
+    return true;
   if (m_pProgress && m_pProgress->Handle() && IsDialogMessageW(m_pProgress->Handle(), &msg))
     return true;
   if (m_pProbing && m_pProbing->Handle() && IsDialogMessageW(m_pProbing->Handle(), &msg))
@@ -73,9 +76,30 @@ MsgAnswer Win32FrontEnd::MessageBox(const std::string& text, const std::string& 
   const std::wstring wtext = ShownText(text);
   const std::wstring wcaption = ShownText(caption);
   const int answer = ::MessageBoxW(BoxOwner(), wtext.c_str(), wcaption.c_str(),
-                                 MessageBoxStyle(buttons, icon, m_bDefaultNo));
+                                 MessageBoxStyle(buttons, icon, false));
   return AnswerOf(answer);
 }
+
+void Win32FrontEnd::AskWithoutWaiting(const std::string& text, const std::string& caption,
+                                      MsgButtons buttons, MsgIcon icon,
+                                      std::function<void(MsgAnswer)> answered) {
+  WithdrawQuestion();
+  auto question = std::make_unique<OpenQuestion>();
+  // Owned by the frame, not by the progress window, which may go while it is open.
+  auto whenAnswered = [this, answered](MsgAnswer answer) {
+    m_pQuestion.reset();
+    answered(answer);
+  };
+  if (!question->Create(m_hFrame, ShownText(text), ShownText(caption), buttons, icon,
+                        whenAnswered)) {
+    // No window for it: asked the blocking way rather than not at all.
+    answered(MessageBox(text, caption, buttons, icon));
+    return;
+  }
+  m_pQuestion = std::move(question);
+}
+
+void Win32FrontEnd::WithdrawQuestion() { m_pQuestion.reset(); }
 
 void Win32FrontEnd::AppendLogLine(const std::string& line) { m_view.AppendLogLine(line); }
 void Win32FrontEnd::ShowStatusText(const std::string& text) { m_view.ShowStatusText(text); }

@@ -14,6 +14,7 @@ class CZefraDoc;
 
 namespace zefra::win32 {
 
+class OpenQuestion;
 class ProgressWindow;
 class ProbingNotice;
 class ResultsView;
@@ -38,9 +39,9 @@ class Win32FrontEnd : public FrontEnd {
   void SetProgressCloseHandler(std::function<void()> handler) {
     m_onProgressClose = std::move(handler);
   }
-  // The next boxes default to No (the abort question of a running upgrade).
-  void SetDefaultNo(bool on) { m_bDefaultNo = on; }
   ProbingNotice* Probing() const { return m_pProbing.get(); }
+  // The question left open while the run works on, if one is.
+  OpenQuestion* Question() const { return m_pQuestion.get(); }
   bool WaitCursorShown() const { return m_nWaitCursors > 0; }
   // The owner of a box: the enabled popup in front of the frame, else the frame.
   HWND BoxOwner() const;
@@ -51,6 +52,10 @@ class Win32FrontEnd : public FrontEnd {
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
+  void AskWithoutWaiting(const std::string& text, const std::string& caption,
+                         MsgButtons buttons, MsgIcon icon,
+                         std::function<void(MsgAnswer)> answered) override;
+  void WithdrawQuestion() override;
   void AppendLogLine(const std::string& line) override;
   void ShowStatusText(const std::string& text) override;
   void UpdateStatusLine() override;
@@ -77,10 +82,10 @@ class Win32FrontEnd : public FrontEnd {
   ResultsView& m_view;
   HWND m_hFrame = nullptr;
   HACCEL m_hAccel = nullptr;
-  bool m_bDefaultNo = false;
   int m_nWaitCursors = 0;
   std::unique_ptr<ProgressWindow> m_pProgress;
   std::unique_ptr<ProbingNotice> m_pProbing;
+  std::unique_ptr<OpenQuestion> m_pQuestion;
   bool m_bProbingCancelled = false;
   std::function<void()> m_onProgressClose;
 };

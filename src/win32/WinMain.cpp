@@ -1,5 +1,6 @@
 // The window program's start: the role from the program's own name, the arguments, the trace
-// check, then the main frame over the package of the program's own file.
+// check, then the main frame over the package of the program's own file (upgrade mode) or
+// over the settings file named, or a new one (builder mode).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -9,19 +10,13 @@
 #include "FrameCommands.h"
 #include "MainFrame.h"
 #include "core/Platform.h"
+#include "run/ExitStatus.h"
 #include "run/StartupDecision.h"
 #include "run/TraceInputs.h"
 
 namespace {
 
 using zefra::platform::WideFromUtf8;
-
-const wchar_t kBuilderNotice[] =
-    L"zefra.exe is the window program of the Zefra upgrade executables: it runs the upgrade "
-    L"that an upgrade executable carries.\n\n"
-    L"Settings files and upgrade executables are made with Zefra on Linux: with the window "
-    L"program zefra, or with\n\n"
-    L"zefra-cli build SETTINGS.zsp --program zefra.exe -o UPGRADE.exe";
 
 std::vector<std::string> Arguments() {
   std::vector<std::string> args = zefra::platform::ProgramArguments(0, nullptr);
@@ -43,20 +38,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nCmdShow) {
   }
   const zefra::StartupDecision decision =
       zefra::DecideStartup(programPath, args, zefra::platform::CurrentFolder());
-  if (!decision.app.m_bUpgradeExe) {
-    MessageBoxW(nullptr, kBuilderNotice, L"Zefra", MB_OK | MB_ICONINFORMATION);
-    return 1;
-  }
-
   INITCOMMONCONTROLSEX controls{sizeof(controls),
                                 ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
   zefra::win32::MainFrame frame(decision.app);
-  if (!frame.Create()) return 1;
+  if (!frame.Create()) return zefra::kExitFailed;
   zefra::win32::FrameCommands commands(frame);
   // A file that cannot be read has been reported; without its document the program ends.
-  if (!frame.OpenDocumentFile(decision.openPath)) return 0;
+  // The builder without a file starts with a new, untitled document.
+  if (decision.action == zefra::StartupDocAction::Open &&
+      !frame.OpenDocumentFile(decision.openPath))
+    return zefra::kExitFailed;
   frame.Show(nCmdShow);
-  return frame.Run();
+  frame.Run();
+  return zefra::WindowExitStatus(frame.Doc(), frame.App());
 }

@@ -12,6 +12,12 @@ std::wstring Latin1Text(const std::string& bytes) {
   return out;
 }
 
+std::string EditedText(const std::wstring& text) {
+  const std::string utf8 = platform::Utf8FromWide(text);
+  std::string stored;
+  return StoredFromUtf8(utf8, stored) ? stored : utf8;
+}
+
 std::wstring ShownText(const std::string& bytes) {
   return platform::WideFromUtf8(ShownUtf8(bytes));
 }

@@ -107,6 +107,19 @@ TEST_F(BuildExtractCommandTest, BuiltFileRunsAndNamesAreTakenFromTheCommandLine)
   EXPECT_EQ(r.exit, 0);
 }
 
+// Where the system has no /proc (a container, a chroot), the window program is known all the
+// same: a build does not ask the running system what this program is.
+TEST_F(BuildExtractCommandTest, BuildWithoutProcTakesTheWindowProgram) {
+  ws.WriteSettings("proj/u.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37");
+  const std::string hideProc = "unshare -rm sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"' ";
+  if (Shell(hideProc + "test ! -e /proc/self").exit != 0)
+    GTEST_SKIP() << "no mount namespace here (unshare -rm) to hide /proc in";
+  CliRun r = Shell(hideProc + Quote(kCli) + " build proj/u.zsp -o out/u.exe --program " +
+                   Quote(WindowProgramStandIn()));
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "Build Executable: Create executable file " + ws.Path("out/u.exe") + "\n");
+}
+
 TEST_F(BuildExtractCommandTest, BuildRefusalsAreToldAndWriteNothing) {
   ws.WriteSettings("proj/u.zsp", kFamilyTessin, "loader.s37", "fw.s37");
   ASSERT_EQ(Cli("build proj/u.zsp -o proj/built.exe").exit, 0);

@@ -147,7 +147,7 @@ TEST(CommandLine, AFileOfTheWrongKindIsNamedWithWhatItIs) {
        "Zefra: Could not read " + dir.File("hello.txt") + ": unexpected end of file.\n"
        "zefra-cli: hello.txt is not a Zefra settings file or upgrade executable\n"},
       {{"build", "empty.zsp"},
-       "Zefra: Could not read " + dir.File("empty.zsp") + ": unexpected end of file.\n"
+       "Zefra: Could not read " + dir.File("empty.zsp") + ": the file is empty.\n"
        "zefra-cli: empty.zsp is empty, not a settings file\n"},
   };
   for (const Case& c : cases) {

@@ -191,6 +191,43 @@ TEST_F(ProbeCommand, APortThatCannotBeUsedIsNamedWithItsReason) {
   }
 }
 
+// One device under two names (a link to it) is one port: probed once, under its first name,
+// and the second name is said to be the same device, not "in use" by this very probe.
+TEST_F(ProbeCommand, ADeviceUnderTwoNamesIsCountedOnce) {
+  Child sim({kSim});
+  const std::string dev = sim.ReadLine();
+  ASSERT_EQ(dev.rfind("/dev/pts/", 0), 0u) << dev;
+  const std::string link = dir.File("modem");
+  ASSERT_EQ(::symlink(dev.c_str(), link.c_str()), 0);
+  RunResult r = RunProgram({kCli, "probe", "--port", "COM1", "--port", "COM2"},
+                           {{"ZEFRA_PORTS", "COM1=" + dev + ",COM2=" + link}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Unknown Modem on COM1\n");
+  EXPECT_EQ(r.err, "zefra-cli: COM2 (" + link + ") is the same device as COM1 (" + dev +
+                       "); it is counted once\n");
+}
+
+// More ports than the process may hold open: the ports past the limit are probed once the
+// first ones have closed, and the modem on the last one is found.
+TEST_F(ProbeCommand, MorePortsThanOpenFilesAreProbedInTurn) {
+  constexpr int kModems = 20;
+  std::vector<std::string> simArgs = {kSim, "-n", std::to_string(kModems)};
+  for (int i = 1; i < kModems; ++i)
+    simArgs.insert(simArgs.end(), {"--for", std::to_string(i), "--silent"});
+  Child sim(simArgs);
+  for (int i = 0; i < kModems; ++i) ASSERT_EQ(sim.ReadLine().rfind("/dev/pts/", 0), 0u);
+  const std::string ports = sim.ReadLine();
+  ASSERT_EQ(ports.rfind("ZEFRA_PORTS=", 0), 0u) << ports;
+  // Soft and hard limit alike: raising the soft one gains nothing.
+  std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -n 16 && exec \"$0\" \"$@\"",
+                                   kCli, "probe"};
+  for (int n = 1; n <= kModems; ++n) argv.insert(argv.end(), {"--port", "COM" + std::to_string(n)});
+  const RunResult r = RunProgram(argv, {{"ZEFRA_PORTS", ports.substr(12)}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Unknown Modem on COM20\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // Malformed ZEFRA_PORTS entries are refused by name; the good ones still work.
 TEST_F(ProbeCommand, MalformedPortEntriesAreNamedAndTheGoodOnesUsed) {
   Child sim({kSim, "--echo"});

@@ -191,6 +191,55 @@ TEST(SerialTrace, ATraceThatNamesAnInputIsRefused) {
   }
 }
 
+// Two runs side by side naming one trace: the second is refused before it opens a port,
+// naming the trace and the run that writes it, and the first one's trace is never emptied
+// under it (it wrote into a mapping of the file: a shrunk file would end it with SIGBUS).
+TEST(SerialTrace, AnotherRunsTraceIsRefused) {
+  TempDir dir;
+  dir.Write("fw.s37", sim::MakeSRecordImage(500 * 32, 32));
+  const std::string settings = VelomaSettings(dir);
+  Child sim({kSim, "--family", "veloma", "-n", "2"});
+  const std::string dev = sim.ReadLine(), second = sim.ReadLine();
+  const std::string trace = dir.File("shared-trace.txt");
+  const int devNull = ::open("/dev/null", O_RDONLY);
+  Child first({kCli, "upgrade", settings, "--port", dev, "--yes"}, {{"ZEFRA_TRACE", trace}},
+              devNull);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (TempDir::Read(trace).find(" > S3") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(TempDir::Read(trace).find(" > S3"), std::string::npos) << "no image line was traced";
+
+  const std::string firstPid = std::to_string(first.Pid());
+  const std::string holder = "zefra-cli (pid " + firstPid + ")";
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{kCli, "probe", "--port", second, "--trace", trace}, {}, "--trace " + trace},
+      {{kCli, "upgrade", settings, "--port", second, "--yes"}, {{"ZEFRA_TRACE", trace}},
+       "ZEFRA_TRACE=" + trace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const RunResult r = RunProgram(c.args, c.env, devNull);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err, "zefra-cli: " + c.shown + " is in use by " + holder +
+                         ", which traces into it; give the trace another name\n");
+  }
+  ::close(devNull);
+
+  std::string out, err;
+  EXPECT_EQ(first.Finish(out, err), 0) << err;
+  const std::string text = TempDir::Read(trace);
+  EXPECT_EQ(text.find('\0'), std::string::npos) << "the trace was cut to its length";
+  EXPECT_EQ(text.rfind("# Zefra serial trace of " + holder, 0), 0u);
+  EXPECT_EQ(text.find(second), std::string::npos) << "the refused runs opened no port";
+  EXPECT_NE(text.find(" close\n"), std::string::npos);
+}
+
 // A trace that cannot grow stops with one notice; the upgrade goes on to its end. Run under
 // a file-size limit, and where a small file system can be made, on a full one.
 TEST(SerialTrace, ATraceThatCannotGrowStopsAndTheUpgradeGoesOn) {

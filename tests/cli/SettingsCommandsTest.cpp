@@ -23,15 +23,25 @@ using test::ZspValues;
 const char* const kTessinText =
     "This update will increase the TESSIN's Maximum carrier speed from 28,800 bps to 33,600 bps.";
 
-// Bytes as JSON shows them: each byte the code point of the same number, in UTF-8.
+// Settings text as JSON shows it: Windows-1252, the five bytes it leaves unassigned as the
+// code points of the same number, in UTF-8.
 std::string AsUtf8(const std::string& bytes) {
+  static const char32_t k80To9F[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
   std::string out;
   for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+    const char32_t cp = c >= 0x80 && c < 0xA0 ? k80To9F[c - 0x80] : c;
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
   }
   return out;
@@ -161,7 +171,7 @@ TEST(CliInspect, ReadsSettingsFilesOfEveryVersion) {
   }
 }
 
-TEST(CliInspect, StringsMapByteForByteToTheFirst256CodePoints) {
+TEST(CliInspect, StringsReadAsWindows1252Text) {
   std::string all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
   TempDir dir;

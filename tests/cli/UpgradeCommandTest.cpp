@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,30 @@ TEST_F(UpgradeCommand, CtrlCDuringTheRunIsTheCloseRequest) {
   const std::string last = "Zefra: Program Aborted\n";
   ASSERT_GE(err.size(), last.size());
   EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+}
+
+// The run writes the modem it was given into the settings file as that one field: a change
+// another program made while the confirmation was open stays.
+TEST_F(UpgradeCommand, SavingTheChosenModemKeepsWhatWasChangedMeanwhile) {
+  Child sim({kSim});
+  const std::string dev = sim.ReadLine();
+  Terminal terminal;
+  Child cli({kCli, "upgrade", settings, "--port", dev}, {}, terminal.slave);
+  ASSERT_TRUE(cli.WaitForError("Begin Veloma upgrade?\nWARNING: Do not interrupt upgrade "
+                               "process! [y/n] "));
+  const RunResult set = RunProgram({kCli, "set", settings, "m_strSupportPhone=555-1234"}, {},
+                                   noTerminal.fd);
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  terminal.Type("y\n");
+  std::string out, err;
+  EXPECT_EQ(cli.Finish(out, err), 1) << err;  // this modem takes no download
+  const RunResult fields = RunProgram({kCli, "inspect", "--json", settings}, {}, noTerminal.fd);
+  ASSERT_EQ(fields.exitCode, 0) << fields.err;
+  const auto json = nlohmann::json::parse(fields.out);
+  EXPECT_EQ(json["fields"]["m_strSupportPhone"], "555-1234");
+  EXPECT_EQ(json["fields"]["m_strSelectedModem"].get<std::string>().rfind("Unknown Modem on COM", 0),
+            0u)
+      << fields.out;
 }
 
 // On a terminal the first Ctrl-C asks whether to abort; a second one while the question is

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "FailureSummary.h"
+#include "log/FailureSummary.h"
 #include "InterruptSignal.h"
 #include "ModemChoiceRule.h"
 #include "PortArguments.h"
@@ -122,6 +122,23 @@ TEST(FailureSummaryTest, NamesThePortTheLineOrStepAndTheAnswerOrSilence) {
   atCommand.awaited = {"Ready\r\n", "ERROR"};
   UpgradeTrail full = inImage;
   full.writeRefused = true;
+  UpgradeTrail lost = full;
+  lost.imageLine = 21;
+  lost.portLost = true;
+  // A rack: every port that dropped out, each with its own account.
+  UpgradeTrail rack;
+  PortTrail refused = full;
+  refused.port = "COM2";
+  refused.imageLine = 12;
+  PortTrail error = afterImage;
+  error.port = "COM3";
+  error.awaited = {"Erasing\r\n", "Complete\r\n"};
+  error.heard = "\r\nERROR";
+  PortTrail reopened;
+  reopened.port = "COM4";
+  reopened.command = "ATS0=1\r\n";
+  reopened.portFault = "the port did not open again";
+  rack.dropped = {refused, error, reopened};
   struct Case {
     const UpgradeTrail* trail;
     std::string device, line;
@@ -136,9 +153,22 @@ TEST(FailureSummaryTest, NamesThePortTheLineOrStepAndTheAnswerOrSilence) {
        "the upgrade failed on COM1 (/dev/ttyUSB0) after \"at%rom\", waiting for \"Ready\" or "
        "\"ERROR\": the modem answered \"at%rom / OK\""},
       {&full, "", "the upgrade failed on COM1 at line 57 of fw.s37: the modem took no more bytes"},
+      {&lost, "/dev/ttyUSB0",
+       "the upgrade failed on COM1 (/dev/ttyUSB0) at line 21 of fw.s37: the port went away "
+       "(the modem hung up or was unplugged)"},
+      {&rack, "",
+       "the upgrade failed on COM2 at line 12 of fw.s37: the modem took no more bytes; on COM3 "
+       "after the last line of fw.s37, waiting for \"Erasing\" or \"Complete\": the modem "
+       "answered \"ERROR\"; on COM4 after \"ATS0=1\": the port did not open again"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FailureSummary(*c.trail, c.device), c.line);
-  EXPECT_EQ(FailureSummary(UpgradeTrail{}, ""), "");  // nothing was sent
+  for (const Case& c : cases)
+    EXPECT_EQ(FailureSummary(*c.trail, [&](const std::string&) { return c.device; }), c.line);
+  EXPECT_EQ(FailureSummary(UpgradeTrail{}, nullptr), "");  // nothing was sent
+  // Each port of a rack with its own device.
+  const auto devices = [](const std::string& port) { return "/dev/pts/" + port.substr(3); };
+  EXPECT_EQ(FailureSummary(rack, devices).rfind("the upgrade failed on COM2 (/dev/pts/2) at", 0),
+            0u);
+  EXPECT_NE(FailureSummary(rack, devices).find("; on COM3 (/dev/pts/3) after"), std::string::npos);
 }
 
 TEST(InterruptSignalTest, CtrlCWakesAPollInsteadOfEndingTheProgram) {

@@ -182,9 +182,42 @@ TEST_P(NamedRackPorts, ANamedPortWithoutARackModemIsToldAndFailsTheRun) {
     EXPECT_NE(r.out.find("Some Calvent rack modems failed firmware upgrade!"), std::string::npos)
         << fault[0] << r.out;
     EXPECT_EQ(r.out.find("All Calvent rack modems successfully programmed"), std::string::npos);
+    // The last line names the port and why.
+    EXPECT_NE(r.err.find("zefra-cli: the upgrade failed on " + port + " (" + devices[1] +
+                         "): no Calvent rack modem answered there\n"),
+              std::string::npos)
+        << fault[0] << r.err;
     EXPECT_EQ(TempDir::Read(dir.File("got1.s37")), firmware) << fault[0];
     EXPECT_EQ(TempDir::Read(dir.File("got2.s37")), "") << fault[0];
   }
+}
+
+// A failed rack run ends with a line that names every port that failed and why.
+struct FailedRackPorts : NamedRackPorts {};
+
+TEST_P(FailedRackPorts, AreEachNamedWithWhyInTheLastLine) {
+  // The second modem answers "ERROR" where it should report erasing, then "Complete"; the
+  // third hangs up in the middle of the image.
+  const std::vector<std::string> devices =
+      StartModems({"--for", "2", "--set", "error-at=erasing", "--for", "3", "--set",
+                   "hangup-at-line=20"});
+  RunResult r = UpgradeAll(devices);
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Some Calvent rack modems failed firmware upgrade!"), std::string::npos)
+      << r.out;
+  const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+  EXPECT_EQ(last.rfind("zefra-cli: the upgrade failed on COM", 0), 0u) << r.err;
+  EXPECT_NE(last.find("(" + devices[1] + ") after the last line of fw.s37, waiting for "
+                      "\"Erasing\" or \"Complete\": the modem answered \"ERROR\""),
+            std::string::npos)
+      << last;
+  EXPECT_NE(last.find("; on COM"), std::string::npos) << last;
+  // The line the loss was met at: the write after the hang-up, or one soon after it.
+  const size_t lost = last.find("(" + devices[2] + ") at line ");
+  ASSERT_NE(lost, std::string::npos) << last;
+  EXPECT_LT(last.find(" of fw.s37: the port went away (the modem hung up or was unplugged)", lost),
+            last.find(';', lost))
+      << last;
 }
 
 // A modem named by the first port given, whose modem does not answer.
@@ -207,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Calvent, OneRackModem,
                          ::testing::Values(Family{"calvent", 2, "Calvent", 2}));
 INSTANTIATE_TEST_SUITE_P(Calvent, NamedRackPorts,
                          ::testing::Values(Family{"calvent", 2, "Calvent", 2}));
+INSTANTIATE_TEST_SUITE_P(Calvent, FailedRackPorts,
+                         ::testing::Values(Family{"calvent", 2, "Calvent", 3}));
 INSTANTIATE_TEST_SUITE_P(Veloma, FirstPortSilent,
                          ::testing::Values(Family{"veloma", 1, "Veloma", 2}));
 

@@ -120,6 +120,32 @@ TEST_F(ModemDetectionTest, NothingFoundIsTold) {
   EXPECT_EQ(doc.m_astrLineNames[0], "");
 }
 
+TEST_F(ModemDetectionTest, AProbeThePersonStoppedIsNotToldAsNoModems) {
+  const struct {
+    int finds;
+    bool stopped;
+    int probeStopped, detected;
+    size_t boxes;
+  } cases[] = {
+      {0, true, 1, 0, 0},   // stopped before any modem answered
+      {1, true, 0, 1, 0},   // stopped after one did: what it found stands
+      {0, false, 0, 0, 1},  // ran to its end and found nothing
+  };
+  for (const auto& c : cases) {
+    ui.boxes.clear();
+    probeFinds = c.finds;
+    ui.probingCancelled = c.stopped;
+    doc.m_bDetectRequested = 1;
+    doc.m_bModemsDetected = 0;
+    doc.m_bProbeStopped = 1 - c.probeStopped;
+    doc.m_nPortOpenMode = 3;
+    Detect();
+    EXPECT_EQ(doc.m_bProbeStopped, c.probeStopped) << c.finds << c.stopped;
+    EXPECT_EQ(doc.m_bModemsDetected, c.detected) << c.finds << c.stopped;
+    EXPECT_EQ(ui.boxes.size(), c.boxes) << c.finds << c.stopped;
+  }
+}
+
 TEST_F(ModemDetectionTest, RacksAndPortsByNameAreAlwaysProbed) {
   const struct {
     int family, mode;

@@ -109,17 +109,54 @@ TEST_F(ModemSelectionTest, PreselectsTheFirstLabelBeginningWithTheStoredOne) {
   for (const Case& c : cases) EXPECT_EQ(PreselectedModem(labels, c.stored), c.expected) << c.stored;
 }
 
+// A choice stored for modems that are not here (another computer's COM1, the previous
+// document's modem) gives way to the modem identified as the product, never to an unknown one.
+TEST_F(ModemSelectionTest, AChoiceThatNamesNoModemHerePreselectsTheIdentifiedOne) {
+  struct Case {
+    std::vector<std::pair<std::string, int>> list;
+    std::string stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {{{"Unknown Modem on COM1", 0}, {"Korvo Veloma on COM5", 1}}, "Korvo Veloma on COM1", 1},
+      {{{"Unknown Modem on COM1", 0}, {"Korvo Veloma on COM5", 1}}, "", 1},
+      {{{"Unknown Modem on COM1", 0}, {"Korvo Veloma on COM5", 1}}, "unknown", 0},
+      {{{"Unknown Modem on COM1", 0}}, "", 0},
+      {{{"Unknown Modem on COM1", 0}}, "Korvo Veloma on COM1", -1},  // the person picks
+      {{}, "", -1},
+  };
+  for (const Case& c : cases) {
+    SetList(c.list);
+    doc.m_nModemFamily = kFamilyVeloma;
+    EXPECT_EQ(PreselectedModemChoice(doc, OfferedModemIndexes(doc), c.stored), c.expected)
+        << c.stored << " of " << c.list.size();
+  }
+}
+
+TEST_F(ModemSelectionTest, NothingPreselectedLeavesOnlyCancelUnlessThePersonPicks) {
+  SetList({{"Unknown Modem on COM4", 0}});
+  doc.m_nModemFamily = kFamilyVeloma;
+  doc.m_strSelectedModem = "Korvo Veloma on COM1";
+  EXPECT_EQ(SelectModemForUpgrade(doc, ui), 0);
+  EXPECT_EQ(ui.choosePreselected, -1);
+  EXPECT_EQ(doc.m_strSelectedModem, "Korvo Veloma on COM1");
+  ui.chooseModemIndex = 0;
+  ASSERT_EQ(SelectModemForUpgrade(doc, ui), 1);
+  EXPECT_EQ(doc.m_strPortName, "COM4");
+}
+
 TEST_F(ModemSelectionTest, ThePreselectedLabelIsWhatOkKeeps) {
   doc.m_nModemFamily = kFamilyVeloma;
   doc.m_strSelectedModem = "korvo veloma on com7";
   ASSERT_EQ(SelectModemForUpgrade(doc, ui), 1);
   EXPECT_EQ(doc.m_strSelectedModem, "Korvo Veloma on COM7");
 
-  // Nothing preselected and OK: an empty label and no port.
+  // A stored label of no modem here: OK keeps the identified modem, never an empty label
+  // (which became "Port Error: Selected comport not present").
   doc.m_strSelectedModem = "Korvo Tessin";
   ASSERT_EQ(SelectModemForUpgrade(doc, ui), 1);
-  EXPECT_EQ(doc.m_strSelectedModem, "");
-  EXPECT_EQ(doc.m_strPortName, "");
+  EXPECT_EQ(doc.m_strSelectedModem, "Korvo Veloma on COM2");
+  EXPECT_EQ(doc.m_strPortName, "COM2");
   EXPECT_EQ(doc.m_nSelectedModemIndex, 0);
 }
 

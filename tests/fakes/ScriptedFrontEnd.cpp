@@ -17,6 +17,29 @@ MsgAnswer ScriptedFrontEnd::MessageBox(const std::string& text, const std::strin
   return a;
 }
 
+void ScriptedFrontEnd::AskWithoutWaiting(const std::string& text, const std::string& caption,
+                                         MsgButtons buttons, MsgIcon icon,
+                                         std::function<void(MsgAnswer)> answered) {
+  if (!leaveQuestionsOpen) {
+    answered(MessageBox(text, caption, buttons, icon));
+    return;
+  }
+  boxes.push_back({text, caption, buttons, icon});
+  openQuestion = std::move(answered);
+}
+
+void ScriptedFrontEnd::WithdrawQuestion() {
+  if (!openQuestion) return;
+  openQuestion = nullptr;
+  ++questionsWithdrawn;
+}
+
+void ScriptedFrontEnd::AnswerOpenQuestion(MsgAnswer answer) {
+  auto answered = std::move(openQuestion);
+  openQuestion = nullptr;
+  if (answered) answered(answer);
+}
+
 void ScriptedFrontEnd::AppendLogLine(const std::string& line) {
   AppendToLogStorage(doc_, line);
   logLines.push_back(line);
@@ -83,12 +106,14 @@ bool ScriptedFrontEnd::ChooseModem(const std::string& caption, const std::string
   chooseCaption = caption;
   choosePrompt = prompt;
   modemChoices = labels;
+  choosePreselected = chosenIndex;
   if (chooseModemCancels) return false;
   if (chooseModemIndex >= 0 && chooseModemIndex < static_cast<int>(labels.size())) {
     chosenIndex = chooseModemIndex;
     chosen = labels[chooseModemIndex];
   }
-  return true;
+  // OK stays disabled while nothing is selected: the person can only cancel.
+  return chosenIndex >= 0;
 }
 
 FileDialogResult ScriptedFrontEnd::ChooseFile(const FileDialogRequest& request, std::string& path) {

@@ -27,12 +27,16 @@ class ScriptedFrontEnd : public FrontEnd {
   std::function<void()> onPump;              // runs inside every pump (e.g. a close request)
   bool progressCreateFails = false;
   bool chooseModemCancels = false;
+  bool probingCancelled = false;             // the person stopped the probe
   int chooseModemIndex = -1;                 // -1: keep the preselected label
   struct FileChoice {
     FileDialogResult result;
     std::string path;
   };
   std::deque<FileChoice> fileChoices;        // next answers to file dialogs (Cancelled when empty)
+  // Questions asked without waiting stay open until AnswerOpenQuestion; otherwise they are
+  // answered at once from the script, as boxes are.
+  bool leaveQuestionsOpen = false;
   // A wait jumps to the next event of the clock's wake sources (or its time-out) instead of
   // one virtual millisecond a turn.
   bool skipIdleTime = false;
@@ -56,13 +60,22 @@ class ScriptedFrontEnd : public FrontEnd {
   bool probingNoticeOpen = false;
   std::vector<std::string> modemChoices;     // labels offered at the last choice
   std::string chooseCaption, choosePrompt;
+  int choosePreselected = -1;                // the entry preselected at the last choice
   int waitCalls = 0;                         // WaitForEvents calls
   int lastWaitFd = -1;                       // descriptor of the last one
   uint32_t lastWaitTimeout = 0;
   std::vector<FileDialogRequest> fileDialogs;   // every file dialog shown, in order
+  std::function<void(MsgAnswer)> openQuestion;  // the answer of the question left open
+  int questionsWithdrawn = 0;
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
+  void AskWithoutWaiting(const std::string& text, const std::string& caption,
+                         MsgButtons buttons, MsgIcon icon,
+                         std::function<void(MsgAnswer)> answered) override;
+  void WithdrawQuestion() override;
+  // Gives the person's answer to the question left open (none open: nothing).
+  void AnswerOpenQuestion(MsgAnswer answer);
   void AppendLogLine(const std::string& line) override;
   void ShowStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void UpdateStatusLine() override { ++statusUpdates; }
@@ -84,6 +97,7 @@ class ScriptedFrontEnd : public FrontEnd {
   }
   bool ProbingNoticeCreate() override;
   void ProbingNoticeDestroy() override { probingNoticeOpen = false; }
+  bool ProbingCancelled() override { return probingCancelled; }
   bool ChooseModem(const std::string& caption, const std::string& prompt,
                    const std::vector<std::string>& labels, std::string& chosen,
                    int& chosenIndex) override;

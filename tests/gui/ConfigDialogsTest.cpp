@@ -60,6 +60,47 @@ TEST(ModemSelection, NonRackFamilyOffersEveryModemFoundIdentifiedOrNot) {
   EXPECT_EQ(dlg.m_strModem, "Unknown modem on COM2");
 }
 
+// A stored choice that names no modem here gives way to the identified modem; with none to
+// give way to, nothing is selected and OK waits for the person's pick.
+TEST(ModemSelection, OkWaitsForAModemAndTheIdentifiedOneIsPreselected) {
+  const struct {
+    std::string stored;
+    int identified;  // m_abRackPort of the first entry
+    QString shown;
+    bool okAtOpen;
+  } cases[] = {
+      {"Korvo Veloma on COM9", 1, QStringLiteral("Veloma modem on COM1"), true},
+      {"Korvo Veloma on COM9", 0, QString(), false},
+  };
+  for (const auto& c : cases) {
+    CZefraDoc doc = ProbedDoc(kFamilyVeloma);
+    doc.m_abRackPort[0] = c.identified;
+    CAutoConfigDlg dlg(nullptr, doc);
+    dlg.m_strModem = c.stored;
+    QString shown;
+    bool okAtOpen = !c.okAtOpen, okAfterPick = false;
+    ASSERT_EQ(ExecDriven(dlg,
+                         [&](QDialog& d) {
+                           shown = Control<QComboBox>(d, "1086")->currentText();
+                           okAtOpen = Control<QPushButton>(d, "1")->isEnabled();
+                           QTest::keyClick(&d, Qt::Key_Return);  // nothing without a modem
+                           if (!d.isVisible()) return;
+                           Control<QComboBox>(d, "1086")->setCurrentIndex(1);
+                           okAfterPick = Control<QPushButton>(d, "1")->isEnabled();
+                           Click(d, "1");
+                         }),
+              QDialog::Accepted);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(okAtOpen, c.okAtOpen);
+    if (!c.okAtOpen) {
+      EXPECT_TRUE(okAfterPick);
+      EXPECT_EQ(dlg.m_strModem, "Unknown modem on COM2");
+    } else {
+      EXPECT_EQ(dlg.m_strModem, "Veloma modem on COM1");
+    }
+  }
+}
+
 TEST(ModemSelection, RackFamilyOffersOnlyIdentifiedRackModemsUnderTheRunCaption) {
   CZefraDoc doc = ProbedDoc(kFamilyCalvent);
   doc.m_bUpgradeInProgress = 1;
@@ -147,7 +188,7 @@ TEST(ModemTypes, EachButtonWritesItsFamilyAtTheClickAndCancelKeepsIt) {
   for (auto [id, family] : buttons) {
     CZefraDoc doc;
     doc.m_nModemFamily = family == kFamilyTessin ? kFamilyVeloma : kFamilyTessin;
-    CModemTypesDlg dlg(nullptr, doc);
+    CModemTypesDlg dlg(nullptr, doc.m_nModemFamily);
     bool noneChecked = false;
     int familyAtClick = -1;
     ExecDriven(dlg, [&](QDialog& d) {
@@ -166,7 +207,7 @@ TEST(ModemTypes, EachButtonWritesItsFamilyAtTheClickAndCancelKeepsIt) {
 // Without a family chosen neither OK nor Enter makes a settings file of some family.
 TEST(ModemTypes, OkWaitsForAFamily) {
   CZefraDoc doc;
-  CModemTypesDlg dlg(nullptr, doc);
+  CModemTypesDlg dlg(nullptr, doc.m_nModemFamily);
   bool okAtOpen = true, okAfterClick = false;
   const int result = ExecDriven(dlg, [&](QDialog& d) {
     okAtOpen = Control<QPushButton>(d, "1")->isEnabled();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStatusTipEvent>
+
 #include "StartedApp.h"
 #include "run/CommandIds.h"
 #include "app/ZefraStatusBar.h"
@@ -53,6 +55,26 @@ TEST_F(RunStatusTest, ADeclinedOrCancelledRunLeavesReady) {
     EXPECT_EQ(frame.StatusBar()->PaneText(ID_SEPARATOR).toStdString(), "Ready");
     app().DestroyMainFrame();
   }
+}
+
+// A toolbar button under the mouse tells its tip in the status line, but not over a run's
+// status, which the person is watching.
+TEST_F(RunStatusTest, AButtonTipDoesNotReplaceTheRunsStatus) {
+  CMainFrame& frame = Start(true, {settingsPath, "/m"});
+  CZefraDoc& doc = frame.GetActiveDocument();
+  for (int running : {0, 1}) {
+    doc.m_bUpgradeInProgress = running;
+    frame.UI().UpdateStatusLine();
+    const QString before = frame.StatusBar()->PaneText(ID_SEPARATOR);
+    QStatusTipEvent tip(QStringLiteral("Print upgrade results"));
+    QCoreApplication::sendEvent(&frame, &tip);
+    EXPECT_EQ(frame.StatusBar()->currentMessage(),
+              running ? QString() : QStringLiteral("Print upgrade results"))
+        << running;
+    EXPECT_EQ(frame.StatusBar()->PaneText(ID_SEPARATOR), before);
+    frame.StatusBar()->clearMessage();
+  }
+  doc.m_bUpgradeInProgress = 0;
 }
 
 }  // namespace

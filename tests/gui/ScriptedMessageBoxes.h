@@ -24,6 +24,15 @@ class ScriptedMessageBoxes : public MessageBoxAnswerer {
     return box.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
   }
 
+  // Questions the program leaves open while it works: recorded and shown in real boxes for
+  // the test to answer, instead of answered at once.
+  bool AnswersOpenQuestion(const MessageBoxRequest& box) override {
+    if (!leaveQuestionsOpen) return true;
+    boxes.push_back(box);
+    return false;
+  }
+
+  bool leaveQuestionsOpen = false;
   std::deque<MsgAnswer> answers;
   std::vector<MessageBoxRequest> boxes;
 

@@ -20,7 +20,10 @@
 #include "dlg/FirmwareFileDlg.h"
 #include "dlg/OptionsDlg.h"
 #include "dlg/UpgradeFilesDlg.h"
+#include "dlg/WindowBuilderDialogs.h"
+#include "fakes/ScriptedFrontEnd.h"
 #include "package/ZefraDoc.h"
+#include "run/UpgradeFileChoice.h"
 
 namespace zefra::gui::test {
 namespace {
@@ -29,6 +32,18 @@ QStringList Entries(QComboBox* list) {
   QStringList entries;
   for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
   return entries;
+}
+
+// The request the engine shows the dialog with, for the files of `dir`.
+UpgradeFilesRequest RequestIn(const QString& dir, bool withLoader, bool upgradeMode,
+                              const std::string& loader, const std::string& firmware,
+                              const std::string& atCommand = "") {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(QFile::encodeName(dir).toStdString());
+  UpgradeFilesRequest request =
+      UpgradeFilesRequestFor(withLoader, upgradeMode, loader, firmware, atCommand);
+  std::filesystem::current_path(before);
+  return request;
 }
 
 // A settings directory: S-record files in mixed letter case, other files and a folder whose
@@ -47,10 +62,8 @@ class SettingsDir : public ::testing::Test {
 };
 
 TEST_F(SettingsDir, TessinListsOfferSRecordFilesAndSelectByCaseBlindPrefix) {
-  CUpgradeFilesDlg dlg(nullptr, nullptr, false, dir.path());
-  dlg.m_strLoadModuleFile = "loader";
-  dlg.m_strFirmwareFile = "FIRM_B";
-  dlg.m_strUserAtCommand = "AT&F";
+  UpgradeFilesRequest request = RequestIn(dir.path(), true, false, "loader", "FIRM_B", "AT&F");
+  CUpgradeFilesDlg dlg(nullptr, request);
   QStringList loaderEntries, firmwareEntries;
   const int result = ExecDriven(dlg, [&](QDialog& d) {
     loaderEntries = Entries(Control<QComboBox>(d, "1009"));
@@ -63,16 +76,16 @@ TEST_F(SettingsDir, TessinListsOfferSRecordFilesAndSelectByCaseBlindPrefix) {
   const QStringList expected{"firm_a.s37", "firm_b.s37", "Loader.S37"};
   EXPECT_EQ(loaderEntries, expected);
   EXPECT_EQ(firmwareEntries, expected);
-  EXPECT_EQ(dlg.m_strLoadModuleFile, "Loader.S37");
-  EXPECT_EQ(dlg.m_strFirmwareFile, "firm_b.s37");
-  EXPECT_EQ(dlg.m_strUserAtCommand, "ATZ");
+  EXPECT_EQ(request.chosenLoader, "Loader.S37");
+  EXPECT_EQ(request.chosenFirmware, "firm_b.s37");
+  EXPECT_EQ(request.chosenAtCommand, "ATZ");
 }
 
 // The firmware list offers S-record files; "Show all files" offers every ordinary file, the
 // settings file and executables included. A stored name of another kind is offered as it is.
 TEST_F(SettingsDir, FirmwareListOffersSRecordFilesUnlessAllFilesAreAskedFor) {
-  CFirmwareFileDlg dlg(nullptr, nullptr, false, dir.path());
-  dlg.m_strFirmwareFile = "NOFILE";
+  UpgradeFilesRequest request = RequestIn(dir.path(), false, false, "", "NOFILE");
+  CFirmwareFileDlg dlg(nullptr, request);
   QStringList entries, allEntries;
   int selected = 0;
   ASSERT_EQ(ExecDriven(dlg,
@@ -90,22 +103,21 @@ TEST_F(SettingsDir, FirmwareListOffersSRecordFilesUnlessAllFilesAreAskedFor) {
   EXPECT_EQ(allEntries, (QStringList{"a.zsp", "firm_a.s37", "firm_b.s37", "Loader.S37",
                                      "notes.txt"}));
   EXPECT_EQ(selected, -1);
-  EXPECT_EQ(dlg.m_strFirmwareFile, "");
+  EXPECT_EQ(request.chosenFirmware, "");
 
-  dlg.m_strFirmwareFile = "notes.txt";
-  ExecDriven(dlg, [&](QDialog& d) {
+  UpgradeFilesRequest other = RequestIn(dir.path(), false, false, "", "notes.txt");
+  CFirmwareFileDlg otherDlg(nullptr, other);
+  ExecDriven(otherDlg, [&](QDialog& d) {
     auto* all = Control<QCheckBox>(d, "AllFiles");
     EXPECT_TRUE(all && all->isChecked());
     Click(d, "1");
   });
-  EXPECT_EQ(dlg.m_strFirmwareFile, "notes.txt");
+  EXPECT_EQ(other.chosenFirmware, "notes.txt");
 }
 
 TEST_F(SettingsDir, UpgradeModeOffersOnlyTheStoredNamesAndCancelKeepsTheCopies) {
-  CUpgradeFilesDlg dlg(nullptr, nullptr, true, dir.path());
-  dlg.m_strLoadModuleFile = "ldr.s37";
-  dlg.m_strFirmwareFile = "fw.s37";
-  dlg.m_strUserAtCommand = "ATI";
+  UpgradeFilesRequest request = RequestIn(dir.path(), true, true, "ldr.s37", "fw.s37", "ATI");
+  CUpgradeFilesDlg dlg(nullptr, request);
   QStringList loaderEntries;
   ASSERT_EQ(ExecDriven(dlg,
                        [&](QDialog& d) {
@@ -117,14 +129,19 @@ TEST_F(SettingsDir, UpgradeModeOffersOnlyTheStoredNamesAndCancelKeepsTheCopies) 
                        }),
             QDialog::Rejected);
   EXPECT_EQ(loaderEntries, QStringList{"ldr.s37"});
-  EXPECT_EQ(dlg.m_strLoadModuleFile, "ldr.s37");
-  EXPECT_EQ(dlg.m_strUserAtCommand, "ATI");
+  EXPECT_EQ(request.chosenLoader, "");  // Cancel gives nothing back
+  EXPECT_EQ(request.chosenAtCommand, "");
 }
 
 TEST_F(SettingsDir, OptionsConfirmedFromTheFileDialogStayWhenTheFileDialogIsCancelled) {
   CZefraDoc doc;
   doc.m_strProductName = "Veloma";
-  CFirmwareFileDlg dlg(nullptr, &doc, false, dir.path());
+  zefra::test::FakeClock clock;
+  zefra::test::ScriptedFrontEnd ui(doc, clock);
+  CWindowBuilderDialogs dialogs(nullptr);
+  UpgradeFilesRequest request = RequestIn(dir.path(), false, false, "", "NOFILE");
+  request.onOptions = [&] { return EditOptions(doc, dialogs, ui); };
+  CFirmwareFileDlg dlg(nullptr, request);
   ASSERT_EQ(ExecDriven(dlg,
                        [&](QDialog& d) {
                          QTimer::singleShot(0, [] {
@@ -143,11 +160,10 @@ TEST_F(SettingsDir, OptionsConfirmedFromTheFileDialogStayWhenTheFileDialogIsCanc
 
 TEST(OptionsDialog, TextLongerThanItsLimitKeepsTheDialogOpenUntilShortened) {
   ScriptedMessageBoxes boxes;
-  CZefraDoc doc;
-  doc.m_strBrandName = "Korvo";
-  doc.m_strFirmwareRevision = std::string(16, 'r');  // from a file, one over the limit
-  COptionsDlg dlg;
-  dlg.CopyFrom(doc);
+  OptionsTexts texts;
+  texts.m_strBrandName = "Korvo";
+  texts.m_strFirmwareRevision = std::string(16, 'r');  // from a file, one over the limit
+  COptionsDlg dlg(nullptr, texts);
   bool openAfterFirstOk = false;
   QString firstOkSelection;
   ASSERT_EQ(ExecDriven(dlg,
@@ -168,11 +184,12 @@ TEST(OptionsDialog, TextLongerThanItsLimitKeepsTheDialogOpenUntilShortened) {
   EXPECT_EQ(boxes.boxes[0].text, "Please enter no more than 15 characters.");
   EXPECT_EQ(boxes.boxes[0].caption, "Zefra");
   EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Exclamation);
-  EXPECT_EQ(dlg.m_strFirmwareRevision, std::string(15, 'r'));
+  EXPECT_EQ(texts.m_strFirmwareRevision, std::string(15, 'r'));
 }
 
 TEST(OptionsDialog, TypingStopsAtTheLimitOfEachLimitedField) {
-  COptionsDlg dlg;
+  OptionsTexts texts;
+  COptionsDlg dlg(nullptr, texts);
   std::map<std::string, int> typed;
   ExecDriven(dlg, [&](QDialog& d) {
     for (const char* id : {"1018", "1019", "1020", "1014"}) {
@@ -187,12 +204,11 @@ TEST(OptionsDialog, TypingStopsAtTheLimitOfEachLimitedField) {
 }
 
 TEST(OptionsDialog, MultiLineTextsKeepCrLfAndEnterAddsALine) {
-  CZefraDoc doc;
-  doc.m_strUpgradeMessage = "First line\r\nSecond line";
-  doc.m_strResponse2 = "OK\r\nCONNECT";
-  doc.m_bUpgradeAllRackModems = 1;
-  COptionsDlg dlg;
-  dlg.CopyFrom(doc);
+  OptionsTexts texts;
+  texts.m_strUpgradeMessage = "First line\r\nSecond line";
+  texts.m_strResponse2 = "OK\r\nCONNECT";
+  texts.m_bUpgradeAllRackModems = 1;
+  COptionsDlg dlg(nullptr, texts);
   QString shown;
   ASSERT_EQ(ExecDriven(dlg,
                        [&](QDialog& d) {
@@ -205,22 +221,24 @@ TEST(OptionsDialog, MultiLineTextsKeepCrLfAndEnterAddsALine) {
                        }),
             QDialog::Accepted);
   EXPECT_EQ(shown, QStringLiteral("First line\nSecond line"));
-  dlg.CopyTo(doc);
-  EXPECT_EQ(doc.m_strUpgradeMessage, "First line\r\nSecond line\r\nThird");
-  EXPECT_EQ(doc.m_strResponse2, "OK\r\nCONNECT");
-  EXPECT_EQ(doc.m_bUpgradeAllRackModems, 1);
+  EXPECT_EQ(texts.m_strUpgradeMessage, "First line\r\nSecond line\r\nThird");
+  EXPECT_EQ(texts.m_strResponse2, "OK\r\nCONNECT");
+  EXPECT_EQ(texts.m_bUpgradeAllRackModems, 1);
 }
 
 TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
   CZefraDoc doc;
   doc.m_strSupportPhone = "800";
+  zefra::test::FakeClock clock;
+  zefra::test::ScriptedFrontEnd ui(doc, clock);
+  CWindowBuilderDialogs dialogs(nullptr);
   bool ok = true;
   QTimer::singleShot(0, [] {
     auto* options = QApplication::activeModalWidget();
     Control<QLineEdit>(*options, "1020")->setText(QStringLiteral("999"));
     Click(*options, "2");
   });
-  ok = EditOptions(nullptr, doc);
+  ok = EditOptions(doc, dialogs, ui);
   EXPECT_FALSE(ok);
   EXPECT_EQ(doc.m_strSupportPhone, "800");
   EXPECT_EQ(doc.m_bSettingsChanged, 0);
@@ -231,7 +249,8 @@ TEST(OptionsDialog, CancelLeavesTheDocumentUnchanged) {
 // than the screen.
 TEST(OptionsDialog, FitsASmallScreenWithItsButtonsInSight) {
   constexpr int kScaledScreenHeight = 440;
-  COptionsDlg dlg;
+  OptionsTexts texts;
+  COptionsDlg dlg(nullptr, texts);
   QRect frame, area, ok, cancel, inside;
   bool fieldsScroll = false;
   int minimumHeight = 0;
@@ -283,8 +302,8 @@ TEST(UpgradeFileNames, ChosenNameIsStoredAsTheFileSystemsBytes) {
   } cases[] = {{utf8, QString::fromUtf8("fw_\xC3\xA9.s37")},
                {latin1, QString::fromUtf8("old_\xC3\xA9.s37")}};
   for (const Case& c : cases) {
-    CFirmwareFileDlg dlg(nullptr, nullptr, false, dir.path());
-    dlg.m_strFirmwareFile = c.pick;
+    UpgradeFilesRequest request = RequestIn(dir.path(), false, false, "", c.pick);
+    CFirmwareFileDlg dlg(nullptr, request);
     QString shown;
     ASSERT_EQ(ExecDriven(dlg,
                          [&](QDialog& d) {
@@ -293,13 +312,13 @@ TEST(UpgradeFileNames, ChosenNameIsStoredAsTheFileSystemsBytes) {
                          }),
               QDialog::Accepted);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(dlg.m_strFirmwareFile, c.pick);
-    EXPECT_TRUE(std::ifstream(dir.path().toStdString() + "/" + dlg.m_strFirmwareFile).good());
+    EXPECT_EQ(request.chosenFirmware, c.pick);
+    EXPECT_TRUE(std::ifstream(dir.path().toStdString() + "/" + request.chosenFirmware).good());
   }
 
   // In upgrade mode the list holds the stored name alone, shown decoded, given back unchanged.
-  CFirmwareFileDlg upgrade(nullptr, nullptr, true, dir.path());
-  upgrade.m_strFirmwareFile = utf8;
+  UpgradeFilesRequest exe = RequestIn(dir.path(), false, true, "", utf8);
+  CFirmwareFileDlg upgrade(nullptr, exe);
   QString shown;
   ASSERT_EQ(ExecDriven(upgrade,
                        [&](QDialog& d) {
@@ -308,7 +327,7 @@ TEST(UpgradeFileNames, ChosenNameIsStoredAsTheFileSystemsBytes) {
                        }),
             QDialog::Accepted);
   EXPECT_EQ(shown, QString::fromUtf8("fw_\xC3\xA9.s37"));
-  EXPECT_EQ(upgrade.m_strFirmwareFile, utf8);
+  EXPECT_EQ(exe.chosenFirmware, utf8);
 }
 
 }  // namespace

@@ -173,6 +173,34 @@ TEST(Printing, PageHeaderNamesProductTimeAndPage) {
   EXPECT_EQ(PrintHeader(doc, 1, 1, At(2031, 12, 31, 3, 0, 0, 0)).printed, "December 31, 2031 00:00");
 }
 
+// The header's parts never overlap: a long title ("Korvo Systems Veloma V.92 firmware upgrade
+// results") pushes the time right, or takes a line of its own.
+TEST(Printing, PageHeaderPartsNeverOverlap) {
+  const struct {
+    int title;
+    int lines, printedX;
+  } cases[] = {
+      {200, 1, 450},   // short: the time centred
+      {500, 1, 560},   // past the centre: the time follows the title
+      {800, 2, 450},   // no room on one line: the title above
+      {1200, 2, 450},  // wider than the page: cut when drawn, still above
+  };
+  constexpr int kWidth = 1200, kLeft = 40, kGap = 20, kPrinted = 300, kPage = 150;
+  for (const auto& c : cases) {
+    const PageHeaderPlacement p = PlacePageHeader(kWidth, kLeft, kGap, c.title, kPrinted, kPage);
+    EXPECT_EQ(p.lines, c.lines) << c.title;
+    EXPECT_EQ(p.printedX, c.printedX) << c.title;
+    EXPECT_EQ(p.pageX, kWidth - kPage);
+    EXPECT_EQ(p.titleLine, 0);
+    EXPECT_EQ(p.printedLine, c.lines - 1);
+    // On each line the parts stand apart by the gap.
+    if (p.lines == 1) {
+      EXPECT_LE(kLeft + c.title + kGap, p.printedX) << c.title;
+    }
+    EXPECT_LE(p.printedX + kPrinted + kGap, p.pageX) << c.title;
+  }
+}
+
 class SaveResultsTest : public ::testing::Test {
  protected:
   PackageWorkspace ws;

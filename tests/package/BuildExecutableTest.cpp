@@ -188,7 +188,8 @@ TEST_F(BuildExecutableTest, SaveDialogProposesTheDefaultNameInTheSettingsDirecto
   EXPECT_EQ(d.defaultExtension, "exe");
   EXPECT_EQ(d.initialName, "upgrade");
   EXPECT_EQ(d.filter, "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||");
-  EXPECT_TRUE(d.confirmOverwrite);
+  // The replace question is the command's own, after its refusals (below).
+  EXPECT_FALSE(d.confirmOverwrite);
   EXPECT_EQ(d.directory, ws.Dir());
   EXPECT_TRUE(ui.boxes.empty()) << "Cancel ends the command silently";
   EXPECT_EQ(ws.Entries(),
@@ -391,6 +392,34 @@ TEST_F(BuildExecutableTest, AnOutputThatIsAnInputIsRefused) {
   EXPECT_EQ(ui.BoxTexts()[0], "Could not create executable file builder\nbuilder is the program "
                               "part of this build; choose another name for the executable.");
   EXPECT_EQ(PackageWorkspace::Read(ws.Path("builder")), program);
+}
+
+// An input or the reserved name is refused before anything offers to replace it; an existing
+// other file is replaced only on Yes, and No asks for the name again.
+TEST_F(BuildExecutableTest, TheReplaceQuestionComesAfterTheRefusals) {
+  const std::string settings =
+      Open(ws.WriteSettings("velo.zsp", kFamilyVeloma, "NOFILEHERE", "fw.s37"));
+  ChooseOutput(settings);
+  OnBuildExecutable(doc, app, ui, settings);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text.rfind("Could not create executable file velo.zsp\n", 0), 0u);
+
+  ui.boxes.clear();
+  ws.Write("old.exe", "old");
+  ChooseOutput(ws.Path("old.exe"));
+  ChooseOutput(ws.Path("old.exe"));
+  ui.answers = {MsgAnswer::No, MsgAnswer::Yes};
+  OnBuildExecutable(doc, app, ui, settings);
+  ASSERT_GE(ui.boxes.size(), 3u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(ui.boxes[i].text, "old.exe already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ui.boxes[i].caption, "Build Executable");
+    EXPECT_EQ(ui.boxes[i].buttons, MsgButtons::YesNo);
+  }
+  ASSERT_EQ(ui.fileDialogs.size(), 3u);
+  EXPECT_EQ(ui.fileDialogs[2].initialName, "old.exe");  // asked again after No
+  EXPECT_EQ(ui.boxes.back().text, "Create executable file old.exe");
+  EXPECT_NE(PackageWorkspace::Read(ws.Path("old.exe")), "old");
 }
 
 // The boxes name the file that was written, as it was chosen.

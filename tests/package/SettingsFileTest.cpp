@@ -347,6 +347,13 @@ TEST_F(SettingsFile, AFileEndingInsideAFieldEndsTheRead) {
   EXPECT_EQ(ui.boxes[0].text, "Could not read " + dir.File("s.zsp") + ": unexpected end of file.");
 }
 
+// An empty file is named and said to be empty, not taken for a damaged one.
+TEST_F(SettingsFile, AnEmptyFileIsToldAsEmpty) {
+  ASSERT_EQ(OpenBytes("", "empty.zsp"), DocFileResult::Failed);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Could not read " + dir.File("empty.zsp") + ": the file is empty.");
+}
+
 TEST_F(SettingsFile, TheCommonEndingAfterARead) {
   struct Case {
     int familyInFile;

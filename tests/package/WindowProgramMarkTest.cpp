@@ -6,6 +6,9 @@
 
 #include "fakes/PackageWorkspace.h"
 #include "core/Platform.h"
+#ifndef _WIN32
+#include "AllocationProbe.h"
+#endif
 #include "fakes/WindowProgramStandIn.h"
 #include "package/WindowProgramMark.h"
 
@@ -36,6 +39,27 @@ std::string PeImage(const std::string& sectionName, const std::string& content,
   Put(b, 104, content.size(), 4);   // raw size
   Put(b, 108, 128, 4);              // raw data right behind the table
   return b + content;
+}
+
+// A PE image with `count` sections named ".zefra": the first holds `first`, right behind the
+// table; every other one claims `claimed` bytes at offset `otherAt`.
+std::string PeWithSections(uint32_t count, const std::string& first, uint32_t claimed,
+                           uint32_t otherAt = 0) {
+  std::string b = PeImage(".zefra", "");
+  Put(b, 70, count, 2);
+  const size_t data = 88 + 40 * size_t(count);
+  b.resize(data, '\0');
+  Put(b, 96, first.size(), 4);
+  Put(b, 104, first.size(), 4);
+  Put(b, 108, data, 4);
+  for (uint32_t i = 1; i < count; ++i) {
+    const size_t at = 88 + 40 * size_t(i);
+    b.replace(at, 6, ".zefra");
+    Put(b, at + 8, claimed, 4);
+    Put(b, at + 16, claimed, 4);
+    Put(b, at + 20, otherAt, 4);
+  }
+  return b + first;
 }
 
 // The headers of an x86-64 Linux program without sections: a program of the machine this
@@ -75,6 +99,12 @@ TEST(WindowProgramMark, OnlyAProgramCarryingTheMarkIsTheWindowProgram) {
        ProgramPartKind::OtherProcessor},
       {"a Win32 library", ws.Write("l.dll", PeImage(".zefra", mark, 0x8664, 0x2022)),
        ProgramPartKind::NotExecutable},
+      // The first section of the name decides; a marked one behind it is not looked for.
+      {"a Win32 program whose second mark section is marked",
+       ws.Write("2.exe", PeWithSections(2, "unmarked", mark.size(), 88 + 80 + 8) + mark), ProgramPartKind::OtherProgram},
+      {"a Win32 program whose mark section lies past its end",
+       ws.Write("p.exe", PeImage(".zefra", mark).substr(0, 128 + 8)),
+       ProgramPartKind::OtherProgram},
   };
 #ifdef _WIN32
   cases.push_back({"a Linux program", ws.Write("linux", LinuxProgramHeaders()),
@@ -100,6 +130,23 @@ TEST(WindowProgramMark, OnlyAProgramCarryingTheMarkIsTheWindowProgram) {
   EXPECT_EQ(DescribeProgramPart(ProgramPartKind::OtherProgram), "another program");
   EXPECT_EQ(DescribeProgramPart(ProgramPartKind::WindowProgram), "");
 }
+
+#ifndef _WIN32
+// A crafted program part is refused without reading what its headers only claim: mark
+// sections of 64 MB each in a file of a few hundred bytes cost no allocation beyond the file's
+// own length and the stream's buffer.
+TEST(WindowProgramMark, SizesTheHeadersClaimAreHeldAgainstTheFile) {
+  PackageWorkspace ws;
+  const uint32_t claimed = (64u << 20) - 1;
+  std::string crafted = PeWithSections(16, "not the mark", claimed);
+  Put(crafted, 96, claimed, 4);  // the first one claims as much
+  Put(crafted, 104, claimed, 4);
+  const std::string path = ws.Write("crafted.exe", crafted);
+  AllocationProbe probe;
+  EXPECT_EQ(KindOfProgramPart(path), ProgramPartKind::OtherProgram);
+  EXPECT_LT(probe.Largest(), 16u * 1024);
+}
+#endif
 
 }  // namespace
 }  // namespace zefra::test

@@ -147,7 +147,37 @@ TEST_F(BootPromptTest, WhatIsQueuedOfAFailedImageIsDiscardedBeforeTheRetry) {
   ASSERT_EQ(port.purges.size(), 1u);
   // After the line that brought the monitor's error, before the request sent again.
   EXPECT_NE(port.written.substr(0, port.purges[0]).find(lines[19]), std::string::npos);
-  EXPECT_EQ(port.written.compare(port.purges[0], 7, "at{a}\r\n"), 0);
+  // Then the cut line's end, and the request.
+  EXPECT_EQ(port.written.compare(port.purges[0], 9, "\r\nat{a}\r\n"), 0);
+}
+
+TEST_F(BootPromptTest, RetryRequestReachesTheMonitorOnALineOfItsOwn) {
+  // The write of line 20 is cut short: the monitor holds the start of that line, and the
+  // request sent again must not arrive as its end.
+  CutLine(lines[19], 9, "ERROR\r\nBoot>\r\n");
+  EXPECT_EQ(protocols.RunBootPromptDownload(), 0);
+  EXPECT_EQ(modem.Count(lines[19].substr(0, 9) + "\r\n"), 1);  // the cut line, ended
+  EXPECT_EQ(modem.Count("at{a}\r\n"), 2);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(BootPromptTest, RetryRequestTheMonitorRefusesEndsTheRunWithoutTheImage) {
+  modem.ClearRules();
+  modem.On("atz\r\n", "\r\nOK\r\n");
+  modem.On("atgboot5\r\n", "\r\nBoot>\r\n");
+  modem.On("at{a}\r\n", "Prog HEX>\r\n", 1, 1);  // the first request only
+  errorAtLine = 20;
+  errors = 1;
+  EXPECT_EQ(protocols.RunBootPromptDownload(), 1);
+  EXPECT_EQ(modem.Count("at{a}\r\n"), 2);
+  EXPECT_EQ(modem.Count(lines.front()), 1);  // the image was not started again
+  EXPECT_EQ(LogFrom("Modem failed download request command"),
+            (std::vector<std::string>{"Modem failed download request command",
+                                      "Received ERROR sending firmware upgrade file",
+                                      "Modem failed firmware upgrade!",
+                                      "Contact Korvo customer support at 555 0100"}));
+  EXPECT_EQ(FailureBoxes(), 1);
 }
 
 TEST_F(BootPromptTest, AStrayOkIsNoAnswerToTheCommandsAfterTheStart) {

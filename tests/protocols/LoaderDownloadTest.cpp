@@ -312,6 +312,30 @@ TEST_F(LoaderDownloadTest, ModuleThatEndsShortWithAFailedLineIsRetriedTwiceThenR
   EXPECT_FALSE(ui.Logged("Modem accepted loader module"));
 }
 
+TEST_F(LoaderDownloadTest, LoaderRetryStartsOnALineOfItsOwn) {
+  // The module ends short after its last line was cut: the modem holds the start of that
+  // line, and the retry's first command must reach it as a command.
+  const std::vector<std::string> lines = Lines(loader);
+  const std::string shortModule = lines[0] + lines[1] + lines[2];
+  modem.onLine = nullptr;
+  ScriptedModem loaderSide(port);
+  loaderSide.clock = &h.clock;
+  loaderSide.On("at&f\r\n", "OK\r\n");
+  loaderSide.On("AT&f\r\n", "OK\r\n");
+  loaderSide.On("at**0\r\n", "Download initiated ..\r\n");
+  port.onWrite = [&, inner = port.onWrite](const std::string& bytes) {
+    if (bytes == "at**0\r\n" && std::filesystem::file_size(dir.path() + "/loader.s37") > 0)
+      std::filesystem::resize_file(dir.path() + "/loader.s37", shortModule.size());
+    inner(bytes);
+  };
+  CutLine(lines[2], 7);
+  protocols.RunLoaderDownload();
+  EXPECT_EQ(loaderSide.Count(lines[2].substr(0, 7) + "\r\n"), 1);  // the cut line, ended
+  EXPECT_EQ(loaderSide.Count("at&f\r\n"), 2);                      // the reset, the retry's
+  EXPECT_EQ(loaderSide.Count("at**0\r\n"), 2);
+  EXPECT_EQ(port.purges.size(), 1u);  // what was queued of the module went
+}
+
 TEST_F(LoaderDownloadTest, EmptyModuleGoesStraightToTheFirmware) {
   loader.clear();
   SetLoader("loader.s37", "");

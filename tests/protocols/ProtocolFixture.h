@@ -155,6 +155,24 @@ class ProtocolTest : public ::testing::Test {
     doc.m_strFirmwareFile = "firmware-not-on-disk.s37";
   }
 
+  // The port takes the first `cut` bytes of `line` the first time it is offered, then none
+  // of the rest, so that the write fails and the modem holds the start of a line; `answer`
+  // arrives once the host has given the write up. Every later write goes out whole.
+  void CutLine(const std::string& line, size_t cut, const std::string& answer = "") {
+    port.acceptHook = [this, line, cut, answer, rest = std::string(), done = false](
+                          const std::string& offered) mutable -> int {
+      if (done) return -1;
+      if (rest.empty() && offered == line) {
+        if (!answer.empty()) modem.Reply(answer, 3500);
+        rest = line.substr(cut);
+        return static_cast<int>(cut);
+      }
+      if (!rest.empty() && offered == rest) return 0;
+      if (!rest.empty()) done = true;
+      return -1;
+    };
+  }
+
   // Log lines from the first one equal to `first` to the end.
   std::vector<std::string> LogFrom(const std::string& first) const {
     auto it = std::find(ui.logLines.begin(), ui.logLines.end(), first);

@@ -93,6 +93,22 @@ TEST_F(PtyFaultTest, ErrorDuringTheImageIsAFailedLine) {
   }
 }
 
+TEST_F(PtyFaultTest, PramondRetryOnAPacedLineReachesTheMonitorPastTheCutLine) {
+  // On a line that carries the bytes at its rate the queue still holds image lines when the
+  // monitor says "ERROR"; they are thrown away, and the monitor is left the start of a line
+  // that the request sent again must not complete. The image is longer than what the
+  // pseudo-terminal holds, so that the error comes while the image still goes out.
+  adjustModem = [](sim::ModemOptions& o) { o.paced = true; };
+  StartModems("pramond", 1, {{"error-at-line", "300"}, {"block-lines", "200"}});
+  SetUpHost(kFamilyPramond);
+  const std::string image = sim::MakeSRecordImage(48000, 32, 29);  // 1,500 lines
+  SetImage(image);
+  EXPECT_EQ(protocols->RunBootPromptDownload(), 0);
+  EXPECT_EQ(ReadAll(Got(1)), image);
+  const auto commands = sim.Modem(0).Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "at{a}"), 2);
+}
+
 // An "ERROR" for the image's last line comes after the transfer, while the completion is
 // awaited: the modem refused the image, and no revision answer may stand in for its word.
 TEST_F(PtyFaultTest, PcCardErrorAfterTheLastLineIsNeverTakenForSuccess) {
@@ -136,6 +152,19 @@ TEST_F(PtyFaultTest, RackPortWhoseCompleteComesEarlyHasCompleted) {
                                       "Korvo Calvent on COM3 upgrade successful"}));
   EXPECT_TRUE(h->ui.Logged("Modems EEPROM erasing..."));
   EXPECT_EQ(h->ui.logLines.back(), "All Calvent rack modems successfully programmed");
+}
+
+TEST_F(PtyFaultTest, RackPortThatAnswersErrorFailsThoughItCompletes) {
+  // The second modem answers "ERROR" where it should report erasing, then "Complete".
+  StartModems("calvent", 3, {}, {{2, {{"error-at", "erasing"}}}});
+  SetUpHost(kFamilyCalvent, 3);
+  SetImage(sim::MakeSRecordImage(600, 32, 30));
+  EXPECT_EQ(protocols->RunRackDownload(), 1);
+  EXPECT_EQ(LinesStartingWith("Korvo Calvent on COM2 upgrade"),
+            std::vector<std::string>{"Korvo Calvent on COM2 upgrade unsuccessful"});
+  EXPECT_EQ(h->ui.logLines.back(), "Some Calvent rack modems failed firmware upgrade!");
+  ASSERT_EQ(h->ctx.trail.dropped.size(), 1u);
+  EXPECT_EQ(h->ctx.trail.dropped[0].port, "COM2");
 }
 
 TEST_F(PtyFaultTest, TessinSendsNothingAfterItsFailureReport) {

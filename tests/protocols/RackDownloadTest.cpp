@@ -155,6 +155,7 @@ TEST_F(RackTest, SecondResetIsSentToEveryPortWhenNoneAnsweredTheFirst) {
   EXPECT_EQ(protocols.RunRackDownload(), 0);
   for (auto& m : modems) EXPECT_EQ(m->Count("at&f\r\n"), 2);
   EXPECT_EQ(PortReport().size(), 3u);
+  EXPECT_TRUE(h.ctx.trail.dropped.empty());  // the ports taken back are no failure
 }
 
 TEST_F(RackTest, PortsThatDroppedOutStayOutAndFailTheUserCommand) {
@@ -223,6 +224,50 @@ TEST_F(RackTest, AnAbortRaisedWhileOnePortIsWrittenReachesNoFurtherPort) {
   }
 }
 
+// A port that answers "ERROR" where a completion answer is awaited has failed, even when
+// the answers that follow would have passed.
+class RackErrorTest : public RackTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RackErrorTest, PortThatAnswersErrorFailsWhateverItSaysAfter) {
+  completion[1] = GetParam();
+  EXPECT_EQ(protocols.RunRackDownload(), 1);
+  EXPECT_EQ(doc.m_anPortSaved[1], 3);
+  EXPECT_EQ(PortReport(), (std::vector<std::string>{"Korvo Calvent on COM2 upgrade successful",
+                                                    "Korvo Calvent on COM3 upgrade unsuccessful",
+                                                    "Korvo Calvent on COM4 upgrade successful"}));
+  EXPECT_EQ(ui.logLines.back(), "Some Calvent rack modems failed firmware upgrade!");
+  // Where it dropped out, for the run's last line.
+  const std::vector<PortTrail>& dropped = h.ctx.trail.dropped;
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].port, "COM3");
+  EXPECT_EQ(dropped[0].image, "rack.s37");
+  EXPECT_TRUE(dropped[0].imageEnded);
+  EXPECT_EQ(dropped[0].heard.substr(dropped[0].heard.size() - 5), "ERROR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RackErrorTest,
+                         ::testing::Values("ERROR\r\nProgramming\r\nComplete\r\n",
+                                           "Erasing\r\nERROR\r\nComplete\r\n",
+                                           "Erasing\r\nProgramming\r\nERROR\r\nComplete\r\n",
+                                           "ERROR\r\nComplete\r\n"));
+
+TEST_F(RackTest, TheTrailNamesEveryPortThatDroppedOutAndWhere) {
+  // COM2 takes no more of line 5; COM3 is silent after the image.
+  const std::string line5 = Lines(image)[4];
+  rackPorts[0]->acceptHook = [&](const std::string& offered) { return offered == line5 ? 0 : -1; };
+  completion[1] = "\r\n";
+  EXPECT_EQ(protocols.RunRackDownload(), 1);
+  const std::vector<PortTrail>& dropped = h.ctx.trail.dropped;
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(dropped[0].port, "COM2");
+  EXPECT_TRUE(dropped[0].writeRefused);
+  EXPECT_EQ(dropped[0].imageLine, 5u);
+  EXPECT_EQ(dropped[1].port, "COM3");
+  EXPECT_FALSE(dropped[1].writeRefused);
+  EXPECT_EQ(dropped[1].awaited, (std::vector<std::string>{"Erasing\r\n", "Complete\r\n"}));
+  EXPECT_EQ(dropped[1].waitedMs, 8000u);
+}
+
 class RackLinkTest : public RackTest {
  protected:
   RackLink& rack = protocols.Rack();
@@ -251,6 +296,11 @@ TEST_F(RackLinkTest, LostPortDropsOutAtOnceAndNoPortTakingALineIsFalse) {
   EXPECT_FALSE(rack.WriteToRackModems(4, "at\r\n"));
   EXPECT_LT(h.clock.GetTickCount() - start, 10u);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(doc.m_anPortActive[k], 0);
+  ASSERT_EQ(h.ctx.trail.dropped.size(), 3u);
+  for (const PortTrail& t : h.ctx.trail.dropped) {
+    EXPECT_TRUE(t.portLost) << t.port;
+    EXPECT_EQ(t.command, "at\r\n") << t.port;
+  }
 }
 
 TEST_F(RackLinkTest, NothingWrittenWithoutAPortOrAfterAnAbort) {

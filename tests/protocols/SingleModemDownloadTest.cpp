@@ -228,8 +228,28 @@ TEST_F(SingleModemTest, WhatIsQueuedOfAFailedImageIsDiscardedBeforeTheRetry) {
   ASSERT_EQ(port.purges.size(), 1u);
   const std::string before = port.written.substr(0, port.purges[0]);
   EXPECT_EQ(before.compare(before.size() - lines[19].size(), lines[19].size(), lines[19]), 0);
-  EXPECT_EQ(port.written.compare(port.purges[0], 8, "AT%ROM\r\n"), 0);
+  // Then the cut line's end, and the request.
+  EXPECT_EQ(port.written.compare(port.purges[0], 10, "\r\nAT%ROM\r\n"), 0);
 }
+
+// A write cut short leaves the modem the start of an image line: the retry's request must
+// reach it as a command of its own, not as the end of that line.
+class CutLineRetryTest : public SingleModemTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CutLineRetryTest, TheRequestReachesTheModemOnALineOfItsOwn) {
+  doc.m_nModemFamily = GetParam();
+  const std::vector<std::string> lines = Lines(image);
+  CutLine(lines[20], 12, "\r\nERROR\r\n");
+  EXPECT_EQ(protocols.RunSingleModemDownload(), 0);
+  EXPECT_EQ(modem.Count(lines[20].substr(0, 12) + "\r\n"), 1);  // the cut line, ended
+  EXPECT_EQ(modem.Count("AT%ROM\r\n"), 2);
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(got, image);
+  EXPECT_EQ(Reports(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CutLineRetryTest,
+                         ::testing::Values(kFamilyVeloma, kFamilyPcCard));
 
 TEST_F(SingleModemTest, RetryAfterTheFallbackSendsTheCommandOfTheStart) {
   modem.ClearRules();
@@ -244,13 +264,48 @@ TEST_F(SingleModemTest, RetryAfterTheFallbackSendsTheCommandOfTheStart) {
   EXPECT_EQ(passes, 1);
 }
 
-TEST_F(SingleModemTest, RetryWithoutErrorSendsTheImageButFails) {
-  RefuseLine(Lines(image)[30], 1);
+TEST_F(SingleModemTest, RetryTheModemDoesNotTakeFailsWithoutSendingTheImageAgain) {
+  // No "ERROR" (so no new request), or "ERROR" and the request unanswered: the modem is not
+  // in its download mode, and the image is not streamed to it again.
+  struct Case {
+    const char* error;
+    int requests;
+  };
+  for (const Case c : {Case{"", 1}, Case{"\r\nERROR\r\n", 2}}) {
+    ui.logLines.clear();
+    modem.lines.clear();
+    modem.ClearRules();
+    modem.On("at&f\r\n", "OK\r\n");
+    modem.On("AT&f\r\n", "OK\r\n");
+    modem.On("AT%ROM\r\n", "Ready\r\n", 1, 1);  // the first request only
+    passes = 0;
+    RefuseLine(Lines(image)[30], 1, c.error);
+    EXPECT_EQ(protocols.RunSingleModemDownload(), 1) << c.requests;
+    EXPECT_EQ(modem.Count("AT%ROM\r\n"), c.requests);
+    EXPECT_EQ(modem.Count(Lines(image).front()), 1) << c.requests;  // not started again
+    EXPECT_FALSE(ui.Logged("Retry: Sending new firmware v90.s37 to modem")) << c.requests;
+    EXPECT_EQ(LogFrom("Received ERROR sending firmware upgrade file"),
+              (std::vector<std::string>{"Received ERROR sending firmware upgrade file",
+                                        "Modem failed firmware upgrade!",
+                                        "Contact Korvo customer support at 555 0100"}))
+        << c.requests;
+  }
+}
+
+TEST_F(SingleModemTest, APortThatGoesAwayIsNotedWithTheLineItWentAt) {
+  // The device goes away after line 20: the trail says so and keeps line 21, where the
+  // write met the loss, whatever the retry tries afterwards.
+  const std::vector<std::string> lines = Lines(image);
+  port.acceptHook = [&](const std::string& offered) {
+    if (offered == lines[19]) port.lostAt = h.clock.GetTickCount();
+    return -1;
+  };
   EXPECT_EQ(protocols.RunSingleModemDownload(), 1);
-  EXPECT_EQ(modem.Count("AT%ROM\r\n"), 1);  // no "ERROR", so no new request
-  EXPECT_EQ(passes, 1);                     // the image went out again anyway
-  EXPECT_TRUE(ui.Logged("Retry: Sending new firmware v90.s37 to modem"));
-  EXPECT_FALSE(ui.Logged("Modem EEPROM erasing..."));  // the answers were not awaited
+  const UpgradeTrail& trail = h.ctx.trail;
+  EXPECT_TRUE(trail.portLost);
+  EXPECT_EQ(trail.imageLine, 21u);
+  EXPECT_FALSE(trail.imageEnded);
+  EXPECT_EQ(modem.Count(lines.front()), 1);  // nothing more went out
   EXPECT_EQ(Reports(), 1);
 }
 
@@ -293,6 +348,25 @@ TEST_F(SingleModemTest, MissingCompleteFailsAndTheFirstTwoAnswersOnlyLog) {
   EXPECT_GE(h.clock.GetTickCount() - start, 60000u);
   EXPECT_EQ(Reports(), 1);
 }
+
+// A Veloma modem that answers "ERROR" where a completion answer is awaited has refused the
+// image, even when the answers that follow would have passed.
+class VelomaErrorAfterImageTest : public SingleModemTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VelomaErrorAfterImageTest, IsNeverTakenForSuccess) {
+  completion = GetParam();
+  EXPECT_EQ(protocols.RunSingleModemDownload(), 1);
+  EXPECT_EQ(LogFrom("Received ERROR sending firmware upgrade file"),
+            (std::vector<std::string>{"Received ERROR sending firmware upgrade file",
+                                      "Modem failed firmware upgrade!",
+                                      "Contact Korvo customer support at 555 0100"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, VelomaErrorAfterImageTest,
+                         ::testing::Values("ERROR\r\nProgramming\r\nComplete\r\n",
+                                           "Erasing\r\nERROR\r\nComplete\r\n",
+                                           "Erasing\r\nProgramming\r\nERROR\r\nComplete\r\n"));
 
 class PcCardTest : public SingleModemTest {
  protected:

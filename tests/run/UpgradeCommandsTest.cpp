@@ -92,6 +92,26 @@ TEST_F(UpgradeCommandsTest, AFailedSaveAsksWhetherToGoOn) {
   }
 }
 
+// A probe the person stopped said nothing about the modems present: an Upgrade the person
+// starts probes again; the automatic start does not start again what the person stopped.
+TEST_F(UpgradeCommandsTest, AStoppedProbeIsProbedAgainAtTheNextUpgrade) {
+  for (int manual : {1, 0}) {
+    ui.boxes.clear();
+    ui.probingNotices = 0;
+    app.m_bCommandsEnabled = manual;
+    doc.m_nPortOpenMode = 3;
+    doc.m_bModemsDetected = 0;
+    doc.m_bProbeStopped = 1;
+    commands.OnInitiateUpgrade("a.zsp");
+    EXPECT_EQ(ui.probingNotices, manual) << manual;
+    // No port answers here: this time the probe ran to its end and says so.
+    EXPECT_EQ(doc.m_bProbeStopped, 1 - manual) << manual;
+    EXPECT_EQ(ui.BoxTexts(), manual ? std::vector<std::string>{"No modems found on system, "
+                                                               "Check power and cables"}
+                                    : std::vector<std::string>{});
+  }
+}
+
 TEST_F(UpgradeCommandsTest, UpgradeIsEnabledOnlyInManualOperationAndNotDuringThePreview) {
   EXPECT_FALSE(commands.OnUpdateInitiateUpgrade(false));
   app.m_bCommandsEnabled = 1;

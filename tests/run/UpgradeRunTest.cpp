@@ -45,6 +45,15 @@ TEST_F(UpgradeRunTest, NoModemsEndsTheRunBeforeAnyQuestion) {
   }
 }
 
+TEST_F(UpgradeRunTest, NoModemsAfterAStoppedProbeSaysTheDetectionWasStopped) {
+  doc.m_bModemsDetected = 0;
+  doc.m_bProbeStopped = 1;
+  run.OnRunUpgrade();
+  EXPECT_EQ(ui.BoxTexts(), Strings{"Modem detection was stopped before a modem was found. Use "
+                                   "Detect Modems to search again."});
+  EXPECT_EQ(doc.m_bUpgradeInProgress, 0);
+}
+
 TEST_F(UpgradeRunTest, NoToTheConfirmationEndsSilently) {
   AddModem(0, 3, "Korvo Veloma", 1);
   doc.m_strUpgradeMessage = "This upgrade adds V.92.";
@@ -116,6 +125,27 @@ TEST_F(UpgradeRunTest, EachFamilyRunsItsOwnDownload) {
     EXPECT_EQ(h.calls, (Strings{"SaveSettingsIfBuilder", c.routine})) << c.family;
     EXPECT_EQ(h.doc.m_strOutcome, "Firmware upgrade successful") << c.family;
   }
+}
+
+// The log ends a failure as the console's summary does: the step and what the modem said.
+TEST_F(UpgradeRunTest, AFailureEndsTheLogWithWhereItFailed) {
+  AddModem(0, 3, "Korvo Veloma", 1);
+  download = [this] {
+    ctx.trail.port = "COM3";
+    ctx.trail.image = "fw.s37";
+    ctx.trail.imageLine = 57;
+    ctx.trail.heard = "\r\nERROR\r\n";
+    return 1;
+  };
+  run.OnRunUpgrade();
+  ASSERT_FALSE(ui.logLines.empty());
+  EXPECT_EQ(ui.logLines.back(), "The upgrade failed on COM3 at line 57 of fw.s37: the modem "
+                                "answered \"ERROR\"");
+  // A success says nothing of the kind.
+  RunHarness h;
+  h.AddModem(0, 3, "Korvo Veloma", 1);
+  h.run.OnRunUpgrade();
+  for (const std::string& line : h.ui.logLines) EXPECT_EQ(line.find("The upgrade failed"), std::string::npos);
 }
 
 TEST_F(UpgradeRunTest, AFailedDownloadAndAFailedOpen) {
@@ -442,6 +472,55 @@ TEST_F(UpgradeRunTest, OnNewerSystemsTheLineIsNotTouchedAtTheEnd) {
   const int closes = ports.Get("COM3")->closeCalls;
   run.ReleasePortAndLine();
   EXPECT_EQ(ports.Get("COM3")->closeCalls, closes);
+}
+
+// The question a window asks on a close request stays open while the download goes on: a
+// download of 60 steps of a second each keeps stepping while the person thinks (longer than
+// any modem's idle time-out); the answer counts from the next step. A question still open
+// when the download ends is taken back before the outcome, and its late Yes aborts nothing.
+TEST_F(UpgradeRunTest, TheAbortQuestionLeftOpenNeverStopsTheDownload) {
+  struct Case {
+    const char* name;
+    int answerAtStep;  // -1: never answered
+    MsgAnswer answer;
+    int stepsSent;
+    const char* outcome;
+  } cases[] = {
+      {"No after 40 s", 40, MsgAnswer::No, 60, "Firmware upgrade successful"},
+      {"Yes after 40 s", 40, MsgAnswer::Yes, 41, "Program Aborted"},
+      {"left open to the end", -1, MsgAnswer::Yes, 60, "Firmware upgrade successful"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunHarness h;
+    h.AddModem(0, 3, "Korvo Veloma", 1);
+    h.ui.leaveQuestionsOpen = true;
+    int step = 0;
+    std::vector<int> stepsWhileOpen;
+    h.download = [&] {
+      for (step = 0; step < 60 && !h.doc.m_bAbortRequested; ++step) {
+        if (step == 1) h.run.AskAbortQuestion();
+        if (step == 3) h.run.AskAbortQuestion();  // a second close request asks nothing more
+        if (step == c.answerAtStep) h.ui.AnswerOpenQuestion(c.answer);
+        if (h.run.AbortQuestionOpen()) stepsWhileOpen.push_back(step);
+        h.link.DelayWithMessages(1000);
+      }
+      return h.doc.m_bAbortRequested ? 1 : 0;
+    };
+    h.run.OnRunUpgrade();
+
+    EXPECT_EQ(step, c.stepsSent);
+    const int lastOpen = c.answerAtStep < 0 ? 59 : c.answerAtStep - 1;
+    EXPECT_EQ(stepsWhileOpen.size(), static_cast<size_t>(lastOpen));
+    EXPECT_EQ(h.ui.BoxTexts(), (Strings{kBegin, "Abort firmware upgrade, and exit?", c.outcome}));
+    EXPECT_EQ(h.ui.boxes[1].caption, "Abort Upgrade");
+    EXPECT_EQ(h.doc.m_strOutcome, c.outcome);
+    EXPECT_EQ(h.run.m_bExitRequested, c.answerAtStep >= 0 && c.answer == MsgAnswer::Yes);
+    EXPECT_EQ(h.ui.questionsWithdrawn, c.answerAtStep < 0 ? 1 : 0);
+    EXPECT_FALSE(h.run.AbortQuestionOpen());
+    h.ui.AnswerOpenQuestion(MsgAnswer::Yes);  // too late: the run has ended
+    EXPECT_EQ(h.doc.m_bUserAborted, c.answerAtStep >= 0 && c.answer == MsgAnswer::Yes);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // end, a change of direction or port, an event, or a pause of 20 ms.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -91,6 +93,29 @@ TEST_F(SerialTraceLines, LinesEndAtEachLineEndDirectionPortEventAndPause) {
                          "COM1 > S3 (2 of 9 bytes taken)",
                          "COM1 > S1",
                      }));
+}
+
+// A file another trace writes into is never emptied: a second trace is refused with the first
+// one's writer, as its head names it, until the first one ends.
+TEST_F(SerialTraceLines, AFileInUseByAnotherTraceIsRefused) {
+  const std::string path = dir.File("t.txt");
+  Sent("at&f\r\n");
+  const std::string before = TempDir::Read(path);
+  const std::regex writer("test_serial(\\.exe)? \\(pid " + std::to_string(::getpid()) + "\\)");
+  EXPECT_TRUE(std::regex_match(SerialTrace::WriterOf(path), writer)) << SerialTrace::WriterOf(path);
+
+  std::string error, heldBy;
+  EXPECT_FALSE(SerialTrace::Create(path, &error, &clock, &heldBy));
+  EXPECT_TRUE(std::regex_match(heldBy, writer)) << heldBy;
+  EXPECT_EQ(error, path + ": in use by " + heldBy);
+  EXPECT_EQ(TempDir::Read(path), before);
+
+  trace.reset();
+  EXPECT_EQ(SerialTrace::WriterOf(path), "");
+  EXPECT_EQ(SerialTrace::WriterOf(dir.File("none.txt")), "");
+  trace = SerialTrace::Create(path, &error, &clock);
+  ASSERT_TRUE(trace) << error;
+  EXPECT_EQ(Lines(), std::vector<std::string>{}) << "the next trace starts the file afresh";
 }
 
 }  // namespace

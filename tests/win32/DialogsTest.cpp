@@ -237,7 +237,6 @@ TEST_F(Win32Dialogs, ModemChoiceReturnsTheLabelBytesNotTheShownText) {
   SKIP_WITHOUT_DISPLAY();
   // A Latin-1 label (not UTF-8): shown as "Modém", returned as the bytes it came as.
   const std::vector<std::string> labels = {"Modem COM1", "Mod\xe9m COM3", "Other COM4"};
-  doc.m_strSelectedModem = "mod\xe9m";  // the stored choice, preselected by prefix
   std::wstring prompt, listText;
   ModalDriver driver(L"Run caption \u00e9", [&](HWND dialog) {
     prompt = ItemText(dialog, IDC_SELECT_PROMPT);
@@ -245,7 +244,7 @@ TEST_F(Win32Dialogs, ModemChoiceReturnsTheLabelBytesNotTheShownText) {
     Press(dialog, IDOK);
   });
   std::string chosen;
-  int chosenIndex = -7;
+  int chosenIndex = 1;  // the engine's preselection
   ASSERT_TRUE(ChooseModemDialog(owner.hWnd, doc, ui, "Run caption \xe9", "Select a modem", labels,
                                 chosen, chosenIndex));
   EXPECT_TRUE(driver.found);
@@ -254,6 +253,31 @@ TEST_F(Win32Dialogs, ModemChoiceReturnsTheLabelBytesNotTheShownText) {
   EXPECT_EQ(chosen, labels[1]);
   EXPECT_EQ(chosenIndex, 1);
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Without a preselection OK waits: Enter (or a stale OK) takes no empty choice.
+TEST_F(Win32Dialogs, ModemChoiceWithoutASelectionKeepsOkDisabled) {
+  SKIP_WITHOUT_DISPLAY();
+  const std::vector<std::string> labels = {"Unknown Modem COM1", "Korvo Veloma COM5"};
+  bool okAtOpen = true, okAfterPick = false;
+  ModalDriver driver(L"Select Veloma modem", [&](HWND dialog) {
+    okAtOpen = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);  // ignored: the dialog stays
+    HWND list = GetDlgItem(dialog, IDC_MODEM_LIST);
+    SendMessageW(list, CB_SETCURSEL, 1, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_MODEM_LIST, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    okAfterPick = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+    Press(dialog, IDOK);
+  });
+  std::string chosen;
+  int chosenIndex = -1;
+  ASSERT_TRUE(ChooseModemDialog(owner.hWnd, doc, ui, "Select Veloma modem", "Select Veloma modem",
+                                labels, chosen, chosenIndex));
+  EXPECT_FALSE(okAtOpen);
+  EXPECT_TRUE(okAfterPick);
+  EXPECT_EQ(chosen, labels[1]);
+  EXPECT_EQ(chosenIndex, 1);
 }
 
 TEST_F(Win32Dialogs, ModemChoiceCancelChangesNothing) {

@@ -7,15 +7,20 @@
 # with a simulated Veloma modem on COM5 for the serial port's tests), and zefra-cli.exe
 # upgrading a simulated Veloma modem from a settings file and from an upgrade executable built
 # on Linux, and a Calvent rack of two. Then the Win32 window program, driven by keyboard
-# (window-under-wine.sh). Every Wine program runs on an X server of the script's own (Xvfb, on
+# (window-under-wine.sh). With the 32-bit build too: its zefra-cli.exe the same way, its window
+# program in one upgrade, its installer (installer-under-wine.sh); without Wine's 32-bit part
+# the run says so and goes on with the 64-bit programs. Then signed upgrade executables
+# (signed-under-wine.sh). Every Wine program runs on an X server of the script's own (Xvfb, on
 # a display it finds free) with a window manager (openbox).
-# Usage: tests/win32/test-under-wine.sh NATIVE_BUILD WINDOWS_BUILD
+# Usage: tests/win32/test-under-wine.sh NATIVE_BUILD WINDOWS_BUILD [WINDOWS_BUILD32]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$root/$1" ;; esac; }
 native=$(absolute "$1")
 windows=$(absolute "$2")
+windows32=${3:+$(absolute "$3")}
+started=$SECONDS
 cli=$native/src/cli/zefra-cli
 sim=$native/tools/modem-sim/zefra-modem-sim
 cli_exe=$windows/src/cli/zefra-cli.exe
@@ -87,6 +92,25 @@ setsid wineserver -p </dev/null >"$work/wineserver.log" 2>&1
 # open (CTest waits for its end): they are started here, with their output in the file too.
 wineboot </dev/null >>"$work/wineserver.log" 2>&1
 
+# The 32-bit programs run when Wine has its 32-bit part (Debian's wine32:i386).
+cli32_exe=
+window32_exe=
+if [ -n "$windows32" ]; then
+  for program in "$windows32/src/cli/zefra-cli.exe" "$windows32/src/win32/zefra.exe"; do
+    [ -x "$program" ] || { echo "test-windows: $program is missing" >&2; exit 1; }
+  done
+  if wine "$windows32/src/cli/zefra-cli.exe" version </dev/null >"$work/wine32.log" 2>&1; then
+    cli32_exe=$windows32/src/cli/zefra-cli.exe
+    window32_exe=$windows32/src/win32/zefra.exe
+  else
+    echo "test-windows: Wine cannot run 32-bit programs here (without its 32-bit part," \
+         "wine32:i386, which tools/install-deps.sh windows installs where the kernel runs" \
+         "32-bit programs): the 32-bit programs are not tested; the 64-bit ones are, and the" \
+         "64-bit build's installer"
+    sed 's/^/  /' "$work/wine32.log" | head -n 5
+  fi
+fi
+
 # start_modems FAMILY COUNT PRODUCT [SIMULATOR OPTION...]: a simulator whose modems become
 # COM5, COM6...
 start_modems() {
@@ -138,7 +162,6 @@ start_modems veloma 1 Veloma
 check "ctest under Wine" env ZEFRA_TEST_PORT=COM5 \
   ctest --test-dir "$windows" --output-on-failure -j 1
 
-echo "== zefra-cli.exe against the simulator"
 received() { for n in "$@"; do cmp -s fw.s37 "got$n.s37" || return 1; done; }
 upgrade() {  # LOG FILE PORT...: zefra-cli.exe upgrade, its output in LOG
   local log=$1 file=$2
@@ -148,40 +171,6 @@ upgrade() {  # LOG FILE PORT...: zefra-cli.exe upgrade, its output in LOG
   wine "$cli_exe" upgrade "$file" "${ports[@]}" --yes </dev/null >"$log" 2>&1
 }
 
-start_modems veloma 1 Veloma
-check "Veloma upgrade from a settings file" upgrade veloma.log veloma.zsp COM5
-check "  the modem received the image" received 1
-
-start_modems veloma 1 Veloma
-check "inspect an upgrade executable built on Linux" \
-  sh -c "wine '$cli_exe' inspect veloma-upgrade | grep -q 'fw.s37'"
-check "extract its firmware byte for byte" \
-  sh -c "wine '$cli_exe' extract veloma-upgrade --firmware out.s37 >/dev/null && cmp -s fw.s37 out.s37"
-check "Veloma upgrade from that upgrade executable" upgrade veloma-exe.log veloma-upgrade COM5
-check "  the modem received the image" received 1
-
-# An upgrade executable built on Windows, with a marked Windows program as its program part;
-# a Linux program, even a marked one, and zefra-cli.exe itself are refused there.
-check "build with a marked Windows program as the program part" \
-  sh -c "wine '$cli_exe' build veloma.zsp --program '$standin_exe' -o veloma-win.exe >build.log 2>&1 &&
-         wine '$cli_exe' inspect veloma-win.exe | grep -q 'fw.s37'"
-check "  a Linux program is refused as its program part" \
-  sh -c "! wine '$cli_exe' build veloma.zsp --program '$standin' -o refused.exe >refused.log 2>&1 &&
-         grep -q 'is a program for another processor, not the Zefra window program' refused.log"
-check "  zefra-cli.exe is refused as its program part" \
-  sh -c "! wine '$cli_exe' build veloma.zsp --program '$cli_exe' -o refused.exe >refused-cli.log 2>&1 &&
-         grep -q 'is another program, not the Zefra window program' refused-cli.log"
-
-start_modems veloma 1 Veloma
-check "no --port: Wine's telephony lists no line, COM1 to COM65 are probed" \
-  upgrade probed.log veloma.zsp
-check "  the modem received the image" received 1
-
-start_modems calvent 2 Calvent
-check "Calvent rack of two upgraded through COM5 and COM6" upgrade rack.log rack.zsp COM5 COM6
-check "  both modems received the image" received 1 2
-
-stop_modems
 # The same texts and outcome as on Linux, where COM64 has no device either; only the line that
 # gives the system's own reason differs.
 same_as_linux() {
@@ -193,20 +182,72 @@ same_as_linux() {
          <(grep -v '^zefra-cli: COM64' linux.err) &&
     diff <(tr -d '\r' <windows.out) linux.out
 }
-check "an absent COM port: the texts and outcome of Linux" \
-  same_as_linux upgrade veloma.zsp --port COM64 --yes
+# cli_checks BITS CLI_EXE: zefra-cli.exe of one word size against the simulator; the logs are
+# named after the word size.
+cli_checks() {
+  local bits=$1 cli_exe=$2
+  start_modems veloma 1 Veloma
+  check "$bits: Veloma upgrade from a settings file" upgrade "$bits-veloma.log" veloma.zsp COM5
+  check "$bits:   the modem received the image" received 1
+
+  start_modems veloma 1 Veloma
+  check "$bits: inspect an upgrade executable built on Linux" \
+    sh -c "wine '$cli_exe' inspect veloma-upgrade | grep -q 'fw.s37'"
+  check "$bits: extract its firmware byte for byte" \
+    sh -c "wine '$cli_exe' extract veloma-upgrade --firmware out.s37 >/dev/null && cmp -s fw.s37 out.s37"
+  check "$bits: Veloma upgrade from that upgrade executable" upgrade "$bits-veloma-exe.log" veloma-upgrade COM5
+  check "$bits:   the modem received the image" received 1
+
+  # An upgrade executable built on Windows, with a marked Windows program as its program part;
+  # a Linux program, even a marked one, and zefra-cli.exe itself are refused there.
+  check "$bits: build with a marked Windows program as the program part" \
+    sh -c "wine '$cli_exe' build veloma.zsp --program '$standin_exe' -o veloma-win.exe >$bits-build.log 2>&1 &&
+           wine '$cli_exe' inspect veloma-win.exe | grep -q 'fw.s37'"
+  check "$bits:   a Linux program is refused as its program part" \
+    sh -c "! wine '$cli_exe' build veloma.zsp --program '$standin' -o refused.exe >$bits-refused.log 2>&1 &&
+           grep -q 'is a program for another processor, not the Zefra window program' $bits-refused.log"
+  check "$bits:   zefra-cli.exe is refused as its program part" \
+    sh -c "! wine '$cli_exe' build veloma.zsp --program '$cli_exe' -o refused.exe >$bits-refused-cli.log 2>&1 &&
+           grep -q 'is another program, not the Zefra window program' $bits-refused-cli.log"
+
+  start_modems veloma 1 Veloma
+  check "$bits: no --port: Wine's telephony lists no line, COM1 to COM65 are probed" \
+    upgrade "$bits-probed.log" veloma.zsp
+  check "$bits:   the modem received the image" received 1
+
+  start_modems calvent 2 Calvent
+  check "$bits: Calvent rack of two upgraded through COM5 and COM6" upgrade "$bits-rack.log" rack.zsp COM5 COM6
+  check "$bits:   both modems received the image" received 1 2
+
+  stop_modems
+  check "$bits: an absent COM port: the texts and outcome of Linux" \
+    same_as_linux upgrade veloma.zsp --port COM64 --yes
+}
+
+echo "== zefra-cli.exe against the simulator"
+cli_checks 64-bit "$cli_exe"
+if [ -n "$cli32_exe" ]; then
+  echo "== The 32-bit zefra-cli.exe against the simulator"
+  cli_checks 32-bit "$cli32_exe"
+fi
 
 # shellcheck source=tests/win32/names-under-wine.sh
 . "$root/tests/win32/names-under-wine.sh"
 
 # shellcheck source=tests/win32/window-under-wine.sh
 . "$root/tests/win32/window-under-wine.sh"
+# shellcheck source=tests/win32/builder-under-wine.sh
+. "$root/tests/win32/builder-under-wine.sh"
+# shellcheck source=tests/win32/signed-under-wine.sh
+. "$root/tests/win32/signed-under-wine.sh"
+# shellcheck source=tests/win32/installer-under-wine.sh
+. "$root/tests/win32/installer-under-wine.sh"
 
 if [ "$failures" -ne 0 ]; then
   for log in *.log names/*/*.log names/*/*/*.log; do
     [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
   done
-  echo "test-windows: $failures failed" >&2
+  echo "test-windows: $failures failed ($((SECONDS - started)) s)" >&2
   exit 1
 fi
-echo "test-windows: all passed"
+echo "test-windows: all passed in $((SECONDS - started)) s"

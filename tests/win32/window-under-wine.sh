@@ -7,6 +7,7 @@
 # shellcheck shell=bash disable=SC2154
 
 window_exe=$windows/src/win32/zefra.exe
+probe_exe=$windows/tests/win32/zefra_window_probe.exe
 # Seconds a window may take to come or go, and the program to end: a cold CI machine under
 # Wine is slow. A silent modem is given up only after the protocol's own time-outs (76 s).
 step_limit=${ZEFRA_WINE_STEP_LIMIT:-60}
@@ -74,16 +75,39 @@ box() {
   press "$3" && wait_gone
 }
 
+# probe ARG...: the window probe (texts inside a window, a close request to a disabled one,
+# a button clicked, a field filled, a menu command), its output without carriage returns.
+probe() {
+  local out code=0
+  out=$(wine "$probe_exe" "$@" </dev/null 2>/dev/null) || code=$?
+  printf '%s' "$out" | tr -d '\r'
+  return "$code"
+}
+
+# question CAPTION TEXT KEY: a question the program leaves open while it works (no system
+# message box, so its text is read from the window), answered with KEY.
+question() {
+  wait_window "$1" || return 1
+  if ! probe text "$1" | grep -qxF "$2"; then
+    echo "  \"$1\" does not say \"$2\": $(probe text "$1" | tr '\n' '|')" >&2
+    return 1
+  fi
+  press "$3" && wait_gone
+}
+
+# percent_sent: the percentage the progress window shows, as a number.
+percent_sent() { probe text "Veloma Firmware Upgrade" | sed -n 's/^ *\([0-9]\{1,3\}\) *%$/\1/p'; }
+
 # start_window EXE [ARG...]: the program under Wine, its output and box texts in window_log.
 start_window() {
   WINEDEBUG=-all,+msgbox wine "$@" </dev/null >"$window_log" 2>&1 &
   window_pid=$!
 }
 
-# ends: the program ends by itself, and normally (0), as when its window has closed: an end
-# by a crash on the way out has another code.
+# ends [CODE]: the program ends by itself, with CODE (0 unless given): the exit status tells
+# the outcome, and an end by a crash on the way out has another code.
 ends() {
-  local deadline=$((SECONDS + step_limit)) code=0
+  local deadline=$((SECONDS + step_limit)) code=0 expected=${1:-0}
   while kill -0 "$window_pid" 2>/dev/null; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "  the program has not ended within ${step_limit} s" >&2
@@ -93,18 +117,21 @@ ends() {
   done
   wait "$window_pid" || code=$?
   window_pid=
-  if [ "$code" != 0 ]; then
-    echo "  the program ended with $code" >&2
+  if [ "$code" != "$expected" ]; then
+    echo "  the program ended with $code, not $expected" >&2
     return 1
   fi
 }
 
-# in_window SCENARIO: runs the scenario function; on a failure keeps a screenshot and names
-# the windows shown. The program and the simulator are stopped in any case.
+# in_window SCENARIO [EXE]: runs the scenario function (on EXE when given); on a failure keeps
+# a screenshot and names the windows shown. The program and the simulator are stopped in any
+# case.
 in_window() {
-  local name=$1 result=0
+  local scenario=$1 result=0
+  shift
+  local name=$scenario${1:+-${1%.exe}}
   window_log=$work/window-$name.log
-  "$name" || result=1
+  "$scenario" "$@" || result=1
   if [ "$result" != 0 ]; then
     mkdir -p "$screens"
     import -window root "$screens/$name.png" 2>/dev/null &&
@@ -136,9 +163,9 @@ verify_box() {
 choose_modem() { wait_window "Select Veloma modem" && press Return && wait_gone; }
 progress_shows() { wait_window "Veloma Firmware Upgrade"; }
 
-upgrades_the_modem() {
+upgrades_the_modem() {  # [EXE]
   start_modems veloma 1 Veloma
-  start_window veloma-window.exe &&
+  start_window "${1:-veloma-window.exe}" &&
     verify_box && choose_modem && progress_shows &&
     box Zefra "Firmware upgrade successful" Return &&
     ends && received 1
@@ -152,7 +179,7 @@ damaged_package() {
   start_window damaged-window.exe &&
     box Zefra "Corrupt or bad executable file" Return &&
     wait_window "Untitled - Zefra" && press alt+F4 &&
-    ends
+    ends 1
 }
 
 # Told twice: by the probe that found nothing, then by the run it started.
@@ -160,7 +187,7 @@ no_modem() {
   start_window veloma-window.exe &&
     box Zefra "No modems found on system, Check power and cables" Return &&
     box Zefra "No modems found on system, Check power and cables" Return &&
-    ends
+    ends 1
 }
 
 silent_modem() {
@@ -170,7 +197,7 @@ silent_modem() {
     box Zefra 'Failed firmware upgrade\nContact Korvo customer support at 800-555-0142\n' \
       Return "$silent_limit" &&
     box Zefra "Firmware upgrade failed" Return &&
-    ends
+    ends 1
 }
 
 # The modem takes a minute to program, so the close request surely meets the run. The abort
@@ -180,9 +207,30 @@ close_during_run() {
   start_window veloma-window.exe &&
     verify_box && choose_modem && progress_shows &&
     press alt+F4 &&
-    box "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
+    question "Abort Upgrade" "Abort firmware upgrade, and exit?" y &&
     box Zefra "Program Aborted" Return &&
-    ends
+    ends 130
+}
+
+# The abort question never stops the image: on a line paced as a real one, a close request to
+# the main window (disabled under the progress window, so sent as taskkill sends it) opens the
+# question; it stays open for three of the modem's idle time-outs while the lines go on, and
+# No lets the upgrade end in success with the whole image.
+abort_question_left_open() {
+  local before after
+  start_modems veloma 1 Veloma --paced --set idle-ms=2000
+  start_window paced-window.exe &&
+    verify_box && choose_modem && progress_shows &&
+    sleep 2 && probe close "paced-window.exe - Zefra" &&
+    wait_window "Abort Upgrade" && before=$(percent_sent) &&
+    sleep 6 && after=$(percent_sent) &&
+    question "Abort Upgrade" "Abort firmware upgrade, and exit?" n &&
+    box Zefra "Firmware upgrade successful" Return "$silent_limit" &&
+    ends && cmp -s big.s37 got1.s37 || return 1
+  if [ -z "$before" ] || [ -z "$after" ] || [ "$after" -le "$before" ]; then
+    echo "  no line went out while the question was open: $before % then $after %" >&2
+    return 1
+  fi
 }
 
 # The probe a loaded package asks for runs at the window's first idle moment, under its
@@ -272,11 +320,17 @@ if [ -x "$window_exe" ]; then
   cp veloma.zsp veloma-window.zsp
   "$cli" set veloma-window.zsp m_strLoadModuleFile=NOFILE >/dev/null
   "$cli" build veloma-window.zsp --program "$window_exe" -o veloma-window.exe >/dev/null
-  check "an upgrade executable upgrades the modem by itself and closes" in_window upgrades_the_modem
-  check "a damaged package: the reader's message, an empty window that closes without a question" in_window damaged_package
-  check "no modem: the message, the program ends" in_window no_modem
-  check "a modem silent mid-image: the failure report and the outcome" in_window silent_modem
-  check "a close request during the run aborts it, the program ends" in_window close_during_run
+  check "an upgrade executable upgrades the modem by itself and closes (exit 0)" in_window upgrades_the_modem
+  check "a damaged package: the reader's message, an empty window that closes without a question (exit 1)" in_window damaged_package
+  check "no modem: the message, the program ends (exit 1)" in_window no_modem
+  check "a modem silent mid-image: the failure report and the outcome (exit 1)" in_window silent_modem
+  check "a close request during the run aborts it, the program ends (exit 130)" in_window close_during_run
+  write_image 1000 big.s37
+  cp veloma-window.zsp paced-window.zsp
+  "$cli" set paced-window.zsp m_strFirmwareFile=big.s37 >/dev/null
+  "$cli" build paced-window.zsp --program "$window_exe" -o paced-window.exe >/dev/null
+  check "the abort question left open: the image goes on, No ends in success" \
+    in_window abort_question_left_open
   check "manual operation: the upgrade from the menu, the results saved, the exit question" \
     in_window results_saved_by_hand
   check "  the same in a folder named \"José 固件\"" in_window results_saved_in_a_folder_of_any_name

@@ -159,8 +159,10 @@ bool DownloadDialogue::EndImage(ModemLine& line) {
 void DownloadDialogue::Say(ModemLine& line, const std::string& step, const std::string& text,
                            uint32_t afterMs) {
   if (mute_ || Setting("silent-at") == step) return;
-  if (afterMs) line.SendAfter(afterMs, text);
-  else line.Send(text);
+  // A modem that says it failed, and may still go on to its next step.
+  const std::string said = Setting("error-at") == step ? std::string("\r\nERROR\r\n") : text;
+  if (afterMs) line.SendAfter(afterMs, said);
+  else line.Send(said);
 }
 
 void DownloadDialogue::Done(ModemLine& line, bool ok) {

@@ -41,7 +41,8 @@ class DownloadDialogue : public ModemDialogue {
   Taken TakeImageLine(ModemLine& line, const std::string& text);
   // The image is complete: saved, noted; true when every line was well-formed.
   bool EndImage(ModemLine& line);
-  // Sends text afterMs from now, unless the step is silenced (or the modem went quiet).
+  // Sends text afterMs from now, unless the step is silenced (or the modem went quiet);
+  // "ERROR" instead for the step the error-at setting names.
   void Say(ModemLine& line, const std::string& step, const std::string& text,
            uint32_t afterMs = 0);
   // Programming is over: the command interpreter has the line again; with a linger time the

@@ -96,6 +96,10 @@ const std::vector<SimSetting>& SimSettings() {
              "0: never)",
              0, kMaxMs),
       Choice("silent-at", "STEP", StepsHelp(), AllSteps()),
+      Choice("error-at", "STEP",
+             "answer \"ERROR\" instead at that step (the steps of silent-at); the steps after "
+             "it answer as before",
+             AllSteps()),
       Number("error-at-line", "N", "answer \"ERROR\" after image line N and drop the image", 1,
              kMaxLine),
       Number("error-times", "K", "...in the first K passes only (default 1)", 0, kMaxLine),

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,27 @@ class FrontEnd {
   virtual MsgAnswer MessageBox(const std::string& text, const std::string& caption,
                                MsgButtons buttons, MsgIcon icon) = 0;
 
+  // A question that must not hold up the work going on (the abort question while an image is
+  // sent): it stays open while the work and its waits go on, Enter answers No, and `answered`
+  // runs with the answer inside a later pump. A front end that cannot leave a box open asks
+  // as MessageBox does and answers at once.
+  virtual void AskWithoutWaiting(const std::string& text, const std::string& caption,
+                                 MsgButtons buttons, MsgIcon icon,
+                                 std::function<void(MsgAnswer)> answered) {
+    answered(MessageBox(text, caption, buttons, icon));
+  }
+  // Takes back the question left open, unanswered; nothing when none is open.
+  virtual void WithdrawQuestion() {}
+
   // The results log: store the line in the document's log, show it, dispatch pending events.
   virtual void AppendLogLine(const std::string& line) = 0;
   // Why a port cannot be used, for the person to act on ("/dev/ttyUSB0: Permission denied;
   // ..."): a line of the results log; a console prints it with its errors instead.
   virtual void AppendPortNotice(const std::string& line) { AppendLogLine(line); }
+  // The closing line of a failed upgrade: which step the modem left unanswered or what it
+  // answered ("The upgrade failed on COM1 at line 57 of fw.s37: the modem answered "ERROR"").
+  // A console that prints its own closing line leaves it out.
+  virtual void AppendFailureSummary(const std::string& line) { AppendLogLine(line); }
   virtual void ShowStatusText(const std::string& text) = 0;
   virtual void UpdateStatusLine() = 0;
 
@@ -83,8 +100,9 @@ class FrontEnd {
   // ends after the port it is on. Stays true after the notice is gone, until the next one.
   virtual bool ProbingCancelled() { return false; }
 
-  // The modem choice of the upgrade run: a list of labels, one preselected. Returns false on
-  // Cancel; otherwise stores the chosen label and its index.
+  // The modem choice of the upgrade run: a list of labels; on entry chosen and chosenIndex
+  // are the preselected entry (-1 and "": none, and OK stays disabled until the person picks
+  // one). Returns false on Cancel; otherwise stores the chosen label and its index.
   virtual bool ChooseModem(const std::string& caption, const std::string& prompt,
                            const std::vector<std::string>& labels, std::string& chosen,
                            int& chosenIndex) = 0;

@@ -95,11 +95,22 @@ int OpenRegularFile(const std::string& path, int* error);
 // holds it, or another errno value where the file system has no locks.
 int TryLockFile(int fd);
 
+// Lets this process hold as many files open as the system allows it (the soft limit of open
+// descriptors raised to the hard one): probing holds every port open at once.
+void RaiseOpenFileLimit();
+
 // Whether path still names the file open at fd.
 bool IsSameFile(int fd, const std::string& path);
 // Whether both names lead to one existing file (links followed, any spelling): device and
 // inode on POSIX, volume and file index on Windows, where stat has no inode.
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// The names of the regular files in folder ("" for the current directory), links to regular
+// files included, in no particular order; none when the folder cannot be read.
+std::vector<std::string> RegularFileNames(const std::string& folder);
+
+// Whether something exists under path (a file, a folder, a device).
+bool PathExists(const std::string& path);
 
 // cleanup runs when the program is ended from outside (Ctrl-C, its console closed, told to
 // end), before it ends as it would have; a write past a file-size limit fails with an error

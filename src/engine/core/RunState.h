@@ -28,6 +28,9 @@ struct RunState {
   std::string m_strSelectPrompt;
   int m_bDetectRequested = 0;
   int m_bModemsDetected = 0;
+  // The person stopped the last probe before it found a modem: the list says nothing about
+  // the modems present, and the next Upgrade of manual operation probes again.
+  int m_bProbeStopped = 0;
 
   // Modem list and per-port tables.
   int m_nPortCount = 0;

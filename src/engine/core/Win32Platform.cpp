@@ -224,8 +224,16 @@ bool SyncFile(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 bool SetFileMode(std::FILE*, unsigned) { return true; }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+  const std::wstring wideFrom = WideFromUtf8(from);
+  const std::wstring wideTo = WideFromUtf8(to);
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  // A file still open (a settings file under its own lock while it is saved) cannot be moved
+  // over; it can be replaced.
+  if (GetLastError() == ERROR_ACCESS_DENIED &&
+      ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr))
     return true;
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return false;
@@ -241,8 +249,9 @@ int OpenRegularFile(const std::string& path, int* error) {
     *error = EISDIR;
     return -1;
   }
-  // Shared for deleting too: a settings file held open (and locked) while it is saved is
-  // replaced by the new one, which MoveFileEx refuses for a file opened without it.
+  // Shared for deleting too, as a file open on Linux is: a settings file is written beside
+  // itself and moved into place while its lock (this open) holds it, which a share without
+  // delete refuses ("Permission denied").
   const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -250,16 +259,16 @@ int OpenRegularFile(const std::string& path, int* error) {
     *error = ErrnoOf(GetLastError());
     return -1;
   }
-  // A device or pipe opens without waiting here; only reading it could wait.
-  if (GetFileType(h) != FILE_TYPE_DISK) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
     CloseHandle(h);
-    *error = kNotRegularFile;
+    *error = EMFILE;
     return -1;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY);
-  if (fd < 0) {
-    *error = errno;
-    CloseHandle(h);
+  // A device or pipe opens without waiting here; only reading it could wait.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+    _close(fd);
+    *error = kNotRegularFile;
     return -1;
   }
   return fd;
@@ -283,6 +292,9 @@ int TryLockFile(int fd) {
              ? EWOULDBLOCK
              : ENOLCK;
 }
+
+// Ports are handles there, which have no such per-process limit.
+void RaiseOpenFileLimit() {}
 
 namespace {
 
@@ -335,6 +347,26 @@ BOOL WINAPI CleanUpAndEnd(DWORD) {
 void CleanUpOnEnd(void (*cleanup)()) {
   g_cleanup = cleanup;
   SetConsoleCtrlHandler(CleanUpAndEnd, TRUE);
+}
+
+std::vector<std::string> RegularFileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::wstring pattern = WideFromUtf8(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
+    names.push_back(Utf8FromWide(found.cFileName));
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
+}
+
+bool PathExists(const std::string& path) {
+  return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace zefra::platform

@@ -38,11 +38,14 @@ void DetectModems(CZefraDoc& doc, FrontEnd& ui, LineDiscovery& lines,
       doc.m_nPortOpenMode = 3;
     }
   }
+  doc.m_bProbeStopped = 0;
   if (probe) {
     doc.m_bModemsDetected = 1;
     if (!probeModemPorts || probeModemPorts() == 0) {
       // A probe the person stopped found nothing because it was stopped.
-      if (!ui.ProbingCancelled())
+      if (ui.ProbingCancelled())
+        doc.m_bProbeStopped = 1;
+      else
         StandardMessage(ui, "No modems found on system, Check power and cables");
       doc.m_bModemsDetected = 0;
     }

@@ -17,7 +17,8 @@ using PortProbe = std::function<int()>;
 // the telephony lines are listed (ports reached through lines, any family but the Calvent
 // rack) and lines named "Calvent" marked as rack modems; without line devices, or for the
 // rack, the ports are probed. Finding nothing is told to the person and leaves
-// m_bModemsDetected clear.
+// m_bModemsDetected clear; a probe the person stopped before a modem answered is not told
+// and sets m_bProbeStopped.
 void DetectModems(CZefraDoc& doc, FrontEnd& ui, LineDiscovery& lines,
                   const PortProbe& probeModemPorts);
 // The same with the probe over COM1 to COM65.

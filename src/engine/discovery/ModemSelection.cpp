@@ -30,6 +30,20 @@ int PreselectedModem(const std::vector<std::string>& labels, const std::string& 
   return -1;
 }
 
+int PreselectedModemChoice(const CZefraDoc& doc, const std::vector<int>& offered,
+                           const std::string& stored) {
+  std::vector<std::string> labels;
+  for (int i : offered) labels.push_back(doc.m_astrLineNames[i]);
+  if (!stored.empty()) {
+    const int byName = PreselectedModem(labels, stored);
+    if (byName >= 0) return byName;
+  }
+  // Probing marks the modems it identified as the settings' product.
+  for (size_t k = 0; k < offered.size(); ++k)
+    if (doc.m_abRackPort[offered[k]]) return static_cast<int>(k);
+  return stored.empty() && !labels.empty() ? 0 : -1;
+}
+
 std::string CutPortName(const std::string& label) {
   const size_t at = label.find("COM");
   return at == std::string::npos ? std::string() : label.substr(at);
@@ -44,10 +58,11 @@ int LastIndexOfLabel(const CZefraDoc& doc, const std::string& label) {
 }
 
 int SelectModemForUpgrade(CZefraDoc& doc, FrontEnd& ui) {
+  const std::vector<int> offered = OfferedModemIndexes(doc);
   std::vector<std::string> labels;
-  for (int i : OfferedModemIndexes(doc)) labels.push_back(doc.m_astrLineNames[i]);
+  for (int i : offered) labels.push_back(doc.m_astrLineNames[i]);
 
-  int chosenIndex = PreselectedModem(labels, doc.m_strSelectedModem);
+  int chosenIndex = PreselectedModemChoice(doc, offered, doc.m_strSelectedModem);
   std::string chosen = chosenIndex >= 0 ? labels[chosenIndex] : std::string();
   if (!ui.ChooseModem(doc.m_strSelectCaption, doc.m_strSelectPrompt, labels, chosen,
                       chosenIndex))

@@ -17,6 +17,15 @@ std::vector<int> OfferedModemIndexes(const CZefraDoc& doc);
 // case ignored, as a list control's select-string does); -1 when none does.
 int PreselectedModem(const std::vector<std::string>& labels, const std::string& stored);
 
+// The entry a modem choice preselects among the offered modems (indexes into the modem
+// list): the first whose label begins with the stored choice; when the stored choice names
+// none of them (a choice made on another computer, or for another document), the first modem
+// probing identified as the settings' product rather than an "Unknown Modem"; with nothing
+// stored and none identified, the first modem. -1 when none fits: the person picks one, and
+// OK stays disabled until then.
+int PreselectedModemChoice(const CZefraDoc& doc, const std::vector<int>& offered,
+                           const std::string& stored);
+
 // The port behind a label: the text from its first "COM" (exact case) to its end, or "" when
 // the label holds no "COM". Labels of any length are handled.
 std::string CutPortName(const std::string& label);

@@ -1,5 +1,6 @@
 #include "log/ResultsOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -52,6 +53,22 @@ PrintPageHeader PrintHeader(const CZefraDoc& doc, int page, int pages, const std
   header.printed = text;
   header.page = "Page " + std::to_string(page) + " of " + std::to_string(pages);
   return header;
+}
+
+PageHeaderPlacement PlacePageHeader(int width, int left, int gap, int titleWidth,
+                                    int printedWidth, int pageWidth) {
+  PageHeaderPlacement p;
+  p.titleX = left;
+  p.pageX = std::max(0, width - pageWidth);
+  const int centred = std::max(0, (width - printedWidth) / 2);
+  const int afterTitle = left + titleWidth + gap;
+  p.printedX = std::max(centred, afterTitle);
+  if (p.printedX + printedWidth + gap <= p.pageX) return p;
+  // The title alone on the first line; the time and the page below it.
+  p.lines = 2;
+  p.printedLine = p.pageLine = 1;
+  p.printedX = centred + printedWidth + gap <= p.pageX ? centred : left;
+  return p;
 }
 
 std::string ResultsHeader(const CZefraDoc& doc, const std::tm& localTime) {

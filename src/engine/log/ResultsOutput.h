@@ -66,6 +66,19 @@ struct PrintPageHeader {
 };
 PrintPageHeader PrintHeader(const CZefraDoc& doc, int page, int pages, const std::tm& printedAt);
 
+// Where the three parts of the header go on a page `width` wide (device units), the title
+// starting at `left`, the parts kept `gap` apart: all on one line (the time centred, or moved
+// right past a long title), else the title on a line of its own above the time and the page
+// number. The parts never overlap; a title wider than its line is cut by the drawing.
+struct PageHeaderPlacement {
+  int titleX = 0, titleLine = 0;
+  int printedX = 0, printedLine = 0;
+  int pageX = 0, pageLine = 0;
+  int lines = 1;  // lines the header takes
+};
+PageHeaderPlacement PlacePageHeader(int width, int left, int gap, int titleWidth,
+                                    int printedWidth, int pageWidth);
+
 // The command Save Upgrade Results: the save dialog (initial name m_szExeBaseName + ".txt"),
 // then the results file written into a new file beside the chosen one and moved into place
 // when complete. The results never replace a settings file or one of `programFiles` (the

@@ -134,6 +134,7 @@ bool Archive::Fail(ArchiveError error, int err) {
 }
 
 size_t Archive::Read(void* buffer, size_t count) {
+  if (cut_) count = static_cast<size_t>(std::min<uint64_t>(count, Remaining()));
   if (!file_ || mode_ != Mode::Load || Failed() || count == 0) return 0;
   if (count == 1) {
     // Length prefixes are read a byte at a time; spare them a locked call each.
@@ -302,6 +303,12 @@ bool Archive::Seek(uint64_t position) {
   }
   position_ = position;
   return true;
+}
+
+void Archive::EndAt(uint64_t end) {
+  if (mode_ != Mode::Load || end >= length_) return;
+  length_ = end;
+  cut_ = true;
 }
 
 bool Archive::SetFileMode(unsigned mode) {

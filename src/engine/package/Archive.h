@@ -80,6 +80,9 @@ class Archive {
   uint64_t Remaining() const { return length_ > position_ ? length_ - position_ : 0; }
   // Moves the read position (loading only); false when past the end or the seek failed.
   bool Seek(uint64_t position);
+  // Loading: the file is read as if it ended at `end` (when that is before its end): the
+  // bytes behind it are never read.
+  void EndAt(uint64_t end);
 
   // Storing: the permission bits the file will have once committed (by default those of
   // the file it replaces, or of a newly created file).
@@ -108,6 +111,7 @@ class Archive {
   int errorErrno_ = 0;
   uint64_t position_ = 0;
   uint64_t length_ = 0;
+  bool cut_ = false;  // EndAt() put the end before the file's own
   bool committed_ = false;
   bool readOnly_ = false;  // storing was refused: the target is read-only
 };

@@ -360,12 +360,27 @@ void OnBuildExecutable(CZefraDoc& doc, const AppState& app, FrontEnd& ui,
   request.initialName = DefaultExecutableName(doc, FileNameOf(documentPath));
   request.directory = platform::CurrentFolder();
   request.filter = "Executable (*.exe) | *.exe | All Files (*.*) | *.* ||";
-  request.confirmOverwrite = true;
+  // The replace question is asked here, after the refusals: a name that can never be
+  // written is not first offered for replacing.
+  request.confirmOverwrite = false;
   // Looked for before a name is asked for: without it nothing can be built.
   const std::string program = FindBuilderProgram(doc, ui, runningProgram);
   if (program.empty()) return;
   std::string chosen;
-  if (!AskForFile(ui, request, chosen)) return;
+  for (;;) {
+    if (!AskForFile(ui, request, chosen)) return;
+    if (RefuseReservedName(ui, ToLowerAscii(FileTitleOf(chosen))) ||
+        RefuseBuildInputAsOutput(doc, ui, documentPath, program, chosen))
+      return;
+    if (!platform::PathExists(chosen) ||
+        ui.MessageBox(FileNameOf(chosen) + " already exists.\nDo you want to replace it?",
+                      kCaptionBuildExe, MsgButtons::YesNo,
+                      MsgIcon::Exclamation) == MsgAnswer::Yes)
+      break;
+    // No: the name is asked for again, as the save dialog does.
+    request.initialName = FileNameOf(chosen);
+    request.directory = FolderOf(chosen);
+  }
   BuildExecutableTo(doc, ui, documentPath, chosen, program);
 }
 

@@ -38,7 +38,12 @@ DocFileResult Finish(SerializeResult r, FrontEnd& ui, const Archive& ar, bool ex
     case SerializeResult::ArchiveFailed:
       break;
   }
-  const std::string why = DescribeArchiveError(ar);
+  // An empty file is said as such: "unexpected end of file" sends the person looking for
+  // a damaged one.
+  const std::string why =
+      ar.IsLoading() && ar.GetError() == ArchiveError::EndOfFile && ar.GetLength() == 0
+          ? std::string("the file is empty")
+          : DescribeArchiveError(ar);
   if (ar.IsLoading()) {
     StandardMessage(ui, "Could not read " + ar.GetFilePath() + ": " + why + ".");
   } else {
@@ -115,6 +120,14 @@ DocFileResult UpdateDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& 
   if (read != DocFileResult::Ok) return read;
   change(doc);
   return SaveLocked(doc, app, ui, path, nullptr);
+}
+
+DocFileResult SaveChosenModem(const CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                              const std::string& path) {
+  CZefraDoc onDisk;
+  return UpdateDocumentFile(onDisk, app, ui, path, [&doc](CZefraDoc& d) {
+    d.m_strSelectedModem = doc.m_strSelectedModem;
+  });
 }
 
 }  // namespace zefra

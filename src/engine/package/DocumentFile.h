@@ -47,4 +47,11 @@ DocFileResult UpdateDocumentFile(CZefraDoc& doc, const AppState& app, FrontEnd& 
                                  const std::string& path,
                                  const std::function<void(CZefraDoc&)>& change);
 
+// The run's save of the modem choice: m_strSelectedModem of doc written into the settings
+// file at path as a read-modify-write of that one field (UpdateDocumentFile), so that every
+// other field keeps what the file holds now, changes made by other programs since doc was
+// read included. doc itself is left as it is.
+DocFileResult SaveChosenModem(const CZefraDoc& doc, const AppState& app, FrontEnd& ui,
+                              const std::string& path);
+
 }  // namespace zefra

@@ -34,6 +34,15 @@ std::string ToLowerAscii(std::string s) {
   return s;
 }
 
+std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+  const size_t cut = path.find_last_of("/\\");
+#else
+  const size_t cut = path.rfind('/');
+#endif
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 std::string AbsolutePathOf(const std::string& path, const std::string& base) {
   namespace fs = std::filesystem;
   if (path.empty()) return path;

@@ -16,6 +16,9 @@ std::string FileTitleOf(const std::string& path);
 // `fallback`.
 std::string SafeBaseName(const std::string& stored, const std::string& fallback);
 
+// The folder part of a path with its trailing separator ("" for a bare name).
+std::string FolderOf(const std::string& path);
+
 std::string ToLowerAscii(std::string s);
 
 // The name as an absolute path: `base` (by default the current directory) in front of a

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "package/CertificateTable.h"
 #include "package/ZefraDoc.h"
 
 namespace zefra {
@@ -14,6 +15,9 @@ constexpr uint8_t kPad = static_cast<uint8_t>(CZefraDoc::kMarkerPad);
 }  // namespace
 
 PackageStatus FindPackageStart(Archive& ar, PackageInfo& info) {
+  // A signed upgrade executable: the package ends where the signature begins, and the
+  // signature's bytes are no part of it.
+  if (const std::optional<CertificateTable> table = FindCertificateTable(ar)) ar.EndAt(table->offset);
   if (!ar.Seek(0)) return PackageStatus::ArchiveFailed;
   std::string found;
   uint32_t number = 0;

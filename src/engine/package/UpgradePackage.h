@@ -49,7 +49,8 @@ enum class PackageStatus {
 };
 
 // Scans from the first byte of the file for the package start and reads m_nExeSize. On Ok
-// the archive stands where the settings record begins.
+// the archive stands where the settings record begins. In a signed upgrade executable the
+// archive ends, from here on, where the certificate table begins (CertificateTable.h).
 PackageStatus FindPackageStart(Archive& ar, PackageInfo& info);
 
 // Scans on from the end of the settings record for the other blocks and the trailer: fills

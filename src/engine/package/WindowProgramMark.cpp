@@ -15,14 +15,18 @@ const char* const kWindowProgramMark = "Korvo Zefra window program";
 
 namespace {
 
-// Reads pieces of a file; a piece past its end reads as nothing.
+// Reads pieces of a file. Every size comes from the file itself, so each is held against the
+// file's length before anything is allocated: a piece past its end reads as nothing.
 class FileBytes {
  public:
-  explicit FileBytes(const std::string& path) : in_(platform::PathFromUtf8(path), std::ios::binary) {}
+  explicit FileBytes(const std::string& path) : in_(platform::PathFromUtf8(path), std::ios::binary | std::ios::ate) {
+    const std::streamoff end = in_ ? static_cast<std::streamoff>(in_.tellg()) : -1;
+    size_ = end > 0 ? static_cast<uint64_t>(end) : 0;
+  }
   bool IsOpen() const { return static_cast<bool>(in_); }
 
   std::string At(uint64_t offset, uint64_t count) {
-    if (count > (64u << 20)) return {};  // no header or section of ours is that large
+    if (offset > size_ || count > size_ - offset) return {};
     std::string s(static_cast<size_t>(count), '\0');
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
@@ -33,6 +37,7 @@ class FileBytes {
 
  private:
   std::ifstream in_;
+  uint64_t size_ = 0;
 };
 
 // A number of `size` bytes at `at`, in the byte order given.
@@ -46,24 +51,63 @@ uint64_t Number(const std::string& b, size_t at, size_t size, bool bigEndian) {
   return v;
 }
 
-bool Marked(const std::string& section) {
-  return section.compare(0, std::strlen(kWindowProgramMark), kWindowProgramMark) == 0;
+// Whether the section of `size` bytes at `offset` begins with the mark; only the mark's
+// length is read.
+bool Marked(FileBytes& f, uint64_t offset, uint64_t size) {
+  const size_t length = std::strlen(kWindowProgramMark);
+  return size >= length && f.At(offset, length) == kWindowProgramMark;
 }
 
-// The identification, type and machine of the program running this code, when it is an ELF
-// file (a Windows program: none, so every ELF file is for another system).
-std::string OwnElfHeader() {
-  FileBytes own(platform::RunningProgramPath());
-  const std::string head = own.IsOpen() ? own.At(0, 20) : std::string();
-  return head.compare(0, 4, "\x7f" "ELF") == 0 ? head : std::string();
+// The ELF class, byte order and machine this program was built for: a window program must
+// run where the builder runs. Known at build time, so no file of the running system is asked
+// (a chroot or container may have no /proc). A Windows build has none: every ELF file is for
+// another system there.
+struct ElfTarget {
+  int elfClass = 0, data = 0;  // 1 or 2 each; 0: no ELF target
+  uint64_t machine = 0;
+};
+
+constexpr ElfTarget OwnElfTarget() {
+#if defined(_WIN32)
+  return {};
+#else
+  const int elfClass = sizeof(void*) == 8 ? 2 : 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  const int data = 2;
+#else
+  const int data = 1;
+#endif
+#if defined(__x86_64__)
+  return {elfClass, data, 62};  // EM_X86_64 (x32 too)
+#elif defined(__i386__)
+  return {elfClass, data, 3};  // EM_386
+#elif defined(__aarch64__)
+  return {elfClass, data, 183};  // EM_AARCH64
+#elif defined(__arm__)
+  return {elfClass, data, 40};  // EM_ARM
+#elif defined(__riscv)
+  return {elfClass, data, 243};  // EM_RISCV
+#elif defined(__powerpc64__)
+  return {elfClass, data, 21};  // EM_PPC64
+#elif defined(__powerpc__)
+  return {elfClass, data, 20};  // EM_PPC
+#elif defined(__s390x__)
+  return {elfClass, data, 22};  // EM_S390
+#elif defined(__loongarch64)
+  return {elfClass, data, 258};  // EM_LOONGARCH
+#elif defined(__mips__)
+  return {elfClass, data, 8};  // EM_MIPS
+#else
+#error "the ELF machine of this processor is not known here"
+#endif
+#endif
 }
 
 ProgramPartKind CheckElf(FileBytes& f, const std::string& head) {
   const bool is64 = head[4] == 2, big = head[5] == 2;
-  const std::string own = OwnElfHeader();
+  constexpr ElfTarget own = OwnElfTarget();
   const uint64_t type = Number(head, 16, 2, big), machine = Number(head, 18, 2, big);
-  if (own.size() < 20 || own[4] != head[4] || own[5] != head[5] ||
-      Number(own, 18, 2, big) != machine) {
+  if (own.elfClass != head[4] || own.data != head[5] || own.machine != machine) {
     return ProgramPartKind::OtherProcessor;
   }
   if (type != 2 && type != 3) return ProgramPartKind::NotExecutable;  // ET_EXEC, ET_DYN
@@ -89,11 +133,14 @@ ProgramPartKind CheckElf(FileBytes& f, const std::string& head) {
   const Section names = section(shstrndx);
   const std::string strings = f.At(names.offset, names.size);
   const std::string wanted = std::string(kWindowProgramSection) + '\0';
+  // The first section of that name decides: a program has it once.
   for (uint64_t i = 0; i < shnum; ++i) {
     const Section s = section(i);
-    if (s.type == 8 || s.name >= strings.size()) continue;  // SHT_NOBITS holds no bytes
+    if (s.name >= strings.size()) continue;
     if (strings.compare(static_cast<size_t>(s.name), wanted.size(), wanted) != 0) continue;
-    if (Marked(f.At(s.offset, s.size))) return ProgramPartKind::WindowProgram;
+    const bool holdsBytes = s.type != 8;  // SHT_NOBITS
+    return holdsBytes && Marked(f, s.offset, s.size) ? ProgramPartKind::WindowProgram
+                                                     : ProgramPartKind::OtherProgram;
   }
   return ProgramPartKind::OtherProgram;
 }
@@ -115,13 +162,15 @@ ProgramPartKind CheckPe(FileBytes& f) {
   const std::string table = f.At(pe + 24 + optional, sections * 40);
   std::string wanted(kWindowProgramSection);
   wanted.resize(8, '\0');
+  // The first section of that name decides: a program has it once.
   for (uint64_t i = 0; i < sections && !table.empty(); ++i) {
     const size_t at = static_cast<size_t>(i * 40);
     if (table.compare(at, 8, wanted) != 0) continue;
     const uint64_t virtualSize = Number(table, at + 8, 4, false);
     const uint64_t rawSize = Number(table, at + 16, 4, false);
     const uint64_t rawAt = Number(table, at + 20, 4, false);
-    if (Marked(f.At(rawAt, std::min(virtualSize, rawSize)))) return ProgramPartKind::WindowProgram;
+    return Marked(f, rawAt, std::min(virtualSize, rawSize)) ? ProgramPartKind::WindowProgram
+                                                            : ProgramPartKind::OtherProgram;
   }
   return ProgramPartKind::OtherProgram;
 }

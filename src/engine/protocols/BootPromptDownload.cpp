@@ -106,9 +106,17 @@ bool BootPromptDownload::Recover() {
   link_.PurgeOutput();
   Await({"ERROR"}, 1000);
   Await({kAnswerPrompt}, 1000);
+  EndCutLine();
   Send(requestCommand_);
   result_ = Await({kAnswerHexPrompt}, 8000);
-  if (result_ >= 0) Log(kAcceptedRequest);
+  // A monitor that did not take the request again would be fed an image it ignores: the
+  // run fails here, on the send error.
+  if (result_ < 0) {
+    if (Aborted()) sendError_ = 0;  // an abort is no fault of the modem's
+    else Log(kFailedRequest);
+    return false;
+  }
+  Log(kAcceptedRequest);
   ShowRetryStatus();
   sendError_ = 0;
   monitor_.Restart();

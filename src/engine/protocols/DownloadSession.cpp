@@ -22,6 +22,11 @@ const char* const kCmdFactoryReset = "at&f\r\n";
 const char* const kCmdFactoryResetUpper = "AT&f\r\n";
 const char* const kAnswerOk = "OK\r\n";
 
+namespace {
+// Long enough for the line end to go out and the modem's word on the piece to come back.
+constexpr uint32_t kCutLineSettleMs = 250;
+}  // namespace
+
 DownloadSession::DownloadSession(Protocols& protocols, EngineContext& ctx, SerialLink& link)
     : protocols_(protocols), ctx_(ctx), doc_(ctx.doc), link_(link), progress_(ctx.ui, ctx.doc.m_strProductName) {}
 
@@ -75,6 +80,12 @@ int DownloadSession::AskAndAwait(const std::string& command, const char* answer,
                                  double timeoutMs) {
   link_.DiscardInput();
   return SendAndAwait(command, answer, timeoutMs);
+}
+
+void DownloadSession::EndCutLine() {
+  Send("\r\n");
+  Pause(kCutLineSettleMs);
+  link_.DiscardInput();
 }
 
 void DownloadSession::Pause(uint32_t ms, const char* what) {

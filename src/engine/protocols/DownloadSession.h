@@ -54,6 +54,11 @@ class DownloadSession {
   // The same for a command that follows a pause: what the modem said before it (a stray
   // "OK") is thrown away first, so that only an answer to this command counts.
   int AskAndAwait(const std::string& command, const char* answer, double timeoutMs);
+  // Before a retry's first command: the modem may hold the start of an image line whose
+  // rest never came (a refused write, a purged queue) and would take the command for the
+  // end of that line. A line end closes it; what the modem says to the piece is thrown away,
+  // being no answer to the command.
+  void EndCutLine();
   // Long waits and pauses say in the progress window what they wait for (WaitCountdown).
   void Pause(uint32_t ms, const char* what = "the modem");
   void ReportFailure();

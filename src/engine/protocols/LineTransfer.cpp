@@ -41,9 +41,13 @@ LineTransfer::End LineTransfer::Run() {
   steps_ = 0;
   pause_.Cancel();
   UpgradeTrail& trail = ctx_.trail;
-  trail.image = image_.Name();
-  trail.imageLine = 0;
-  trail.imageEnded = false;
+  // After a loss of the port the trail keeps where the run was when it went.
+  const auto follow = [&trail] { return !trail.portLost; };
+  if (follow()) {
+    trail.image = image_.Name();
+    trail.imageLine = 0;
+    trail.imageEnded = false;
+  }
   trail.inImage = true;
   struct LeaveImage {
     UpgradeTrail& trail;
@@ -63,7 +67,7 @@ LineTransfer::End LineTransfer::Run() {
       sent_ += n;
       pause_.Finish();
       if (doc.m_bAbortRequested) return End::Aborted;
-      ++trail.imageLine;
+      if (follow()) ++trail.imageLine;
       const bool written = hooks_.SendLine(line, n);
       pause_.Start(hooks_.PauseMs());
       if (mode_ == Progress::ByLine) progress_.AdvanceBar(static_cast<int>(n));
@@ -84,13 +88,13 @@ LineTransfer::End LineTransfer::Run() {
       sent_ = 0;
       sinceStep_ = 0;
       steps_ = 0;
-      trail.imageLine = 0;
+      if (follow()) trail.imageLine = 0;
       image_.Rewind();
       more = true;
     }
     if (!more) {
       pause_.Finish();
-      trail.imageEnded = !doc.m_bAbortRequested;
+      if (follow()) trail.imageEnded = !doc.m_bAbortRequested;
       return doc.m_bAbortRequested ? End::Aborted : End::Sent;
     }
   }

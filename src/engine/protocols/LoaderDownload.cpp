@@ -93,6 +93,9 @@ bool LoaderDownload::RetryLoader() {
   }
   ++loaderRetries_;
   loaderError_ = 0;
+  // The module goes out again from its first line: what is queued of it is dropped.
+  link_.PurgeOutput();
+  EndCutLine();
   SendAndAwait(kCmdFactoryReset, kAnswerOk, 5000);
   Send(kCmdDownload);
   Log("Firmware failed Zefra Load Module - Retrying");

@@ -54,6 +54,7 @@ class RackDownload : public DownloadSession, private TransferHooks {
       if (before[k] && !doc_.m_anPortActive[k]) {
         doc_.m_anPortActive[k] = before[k];
         doc_.m_anPortSaved[k] = 0;
+        ctx_.trail.TakenBack(doc_.m_astrPortNames[k]);
       }
     }
   }

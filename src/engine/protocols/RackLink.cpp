@@ -41,18 +41,32 @@ class AnswerDialogue : public PortDialogue {
   bool asked_ = false;
 };
 
-void DropOut(CZefraDoc& doc, int k) {
-  doc.m_anPortSaved[k] = doc.m_anPortActive[k];
-  doc.m_anPortActive[k] = 0;
-}
+// The modem's refusal: a port that says it has failed, whatever it says after.
+const char* const kAnswerError = "ERROR";
 
 }  // namespace
 
 RackLink::RackLink(EngineContext& ctx, SerialLink& link) : ctx_(ctx), link_(link) {}
 
+PortTrail RackLink::Here() const {
+  const UpgradeTrail& trail = ctx_.trail;
+  PortTrail where;
+  where.command = trail.command;
+  where.image = trail.image;
+  where.imageLine = trail.imageLine;
+  where.imageEnded = trail.imageEnded;
+  return where;
+}
+
 bool RackLink::WriteToRackModems(uint32_t cb, const char* pData) {
   CZefraDoc& doc = ctx_.doc;
   if (!doc.m_bPortOpen || doc.m_bAbortRequested) return true;
+  UpgradeTrail& trail = ctx_.trail;
+  if (!trail.inImage) {
+    // A command after an image is the step the run is at now.
+    trail.command.assign(pData, cb);
+    trail.imageLine = 0;
+  }
   bool anyTook = false;
   for (int k = 0; k < PortCount(doc); ++k) {
     if (!doc.m_anPortActive[k]) continue;
@@ -61,7 +75,9 @@ bool RackLink::WriteToRackModems(uint32_t cb, const char* pData) {
     if (doc.m_bAbortRequested) return true;
     SerialPort* port = doc.m_ahRackPort[k].get();
     if (!port) {
-      DropOut(doc, k);
+      PortTrail where = Here();
+      where.portFault = "the port is not open";
+      link_.DropRackPort(k, where);
       continue;
     }
     port->ClearCommError();
@@ -81,8 +97,14 @@ bool RackLink::WriteToRackModems(uint32_t cb, const char* pData) {
     } else {
       ctx_.ui.PumpWaitingMessages();
     }
-    if (sent >= cb) anyTook = true;
-    else DropOut(doc, k);
+    if (sent >= cb) {
+      anyTook = true;
+    } else {
+      PortTrail where = Here();
+      where.writeRefused = true;
+      where.portLost = port->IsLost();
+      link_.DropRackPort(k, where);
+    }
   }
   return anyTook;
 }
@@ -95,6 +117,9 @@ int RackLink::WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses,
   std::vector<std::string> answers;
   for (uint32_t i = 0; i < nCount; ++i)
     answers.emplace_back(pResponses[i].pszText, static_cast<size_t>(pResponses[i].nLength));
+  // An "ERROR" is never a port's success, even when the awaited answer follows it.
+  const int refusal = static_cast<int>(answers.size());
+  answers.emplace_back(kAnswerError);
   // Every active port waits at once, each the whole time-out: no port's answer waits for
   // another port's time-out to pass.
   std::vector<AnswerDialogue> dialogues;
@@ -109,10 +134,18 @@ int RackLink::WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses,
   }
   bool anyAnswered = false;
   runner.Run([&](const DialogueRunner::Finished& f) {
-    lastAnswer_[ofSession[f.index]] = f.result;
-    if (f.result >= 0) anyAnswered = true;
+    const int k = ofSession[f.index];
+    const bool answered = f.result >= 0 && f.result != refusal;
+    lastAnswer_[k] = answered ? f.result : -1;
+    if (answered) anyAnswered = true;
     // An abort is nobody's fault: the ports keep their place.
-    else if (!doc.m_bAbortRequested) DropOut(doc, ofSession[f.index]);
+    if (answered || doc.m_bAbortRequested) return;
+    PortTrail where = Here();
+    where.heard = f.heard;
+    where.awaited.assign(answers.begin(), answers.begin() + refusal);
+    where.waitedMs = static_cast<uint32_t>(std::max(0.0, dTimeoutMs));
+    where.portLost = doc.m_ahRackPort[k] && doc.m_ahRackPort[k]->IsLost();
+    link_.DropRackPort(k, where);
   });
   if (!ofSession.empty()) doc.m_hPort = doc.m_ahRackPort[ofSession.back()];
   if (doc.m_bAbortRequested) return -1;

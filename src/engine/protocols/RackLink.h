@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/RunState.h"
+#include "core/UpgradeTrail.h"
 #include "serial/ModemResponse.h"
 
 namespace zefra {
@@ -25,8 +26,8 @@ class RackLink {
   bool WriteToRackModems(uint32_t cb, const char* pData);
 
   // Waits on every active port at once for any of the answers, each port the whole time-out;
-  // afterwards m_hPort is the last active port. Ports that do not answer drop out (none
-  // does on an abort). 0 when some port answered, -1 when none did, no port is open or the
+  // afterwards m_hPort is the last active port. Ports that do not answer, or answer "ERROR",
+  // drop out (none does on an abort). 0 when some port answered, -1 when none did, no port is open or the
   // abort flag is set.
   int WaitForRackResponse(uint32_t nCount, ModemResponse* pResponses, double dTimeoutMs);
   // What port k answered in the last WaitForRackResponse: the index of its answer, -1 when
@@ -41,6 +42,9 @@ class RackLink {
   void ReopenRackPorts();
 
  private:
+  // Where the run is, for the trail of a port that drops out now.
+  PortTrail Here() const;
+
   EngineContext& ctx_;
   SerialLink& link_;
   std::array<int, kMaxPorts> lastAnswer_{};

@@ -42,6 +42,8 @@ class SingleModemDownload : public DownloadSession, private TransferHooks {
   bool PcCard() const { return doc_.m_nModemFamily == kFamilyPcCard; }
   int RequestDownload(bool resetAnswered);
   int AwaitCompletion();
+  // The modem said "ERROR" after the image: it refused it. Logged; the result -1.
+  int Refused();
   int ReopenAndAskRevision();
   void ClosePortForReopen();
   void BitPumpCheck();
@@ -99,9 +101,16 @@ bool SingleModemDownload::Recover() {
   modemError_ = false;
   errorAnswer_.nMatched = 0;
   if (result_ >= 0) {
+    EndCutLine();
     Send(downloadCommand_);
     result_ = Await({kAnswerReady}, 8000);
     if (result_ >= 0) Log("Modem accepted download request");
+  }
+  // A modem that did not take the request again would be fed an image it ignores: the run
+  // fails here, on the send error.
+  if (result_ < 0) {
+    if (Aborted()) sendError_ = 0;  // an abort is no fault of the modem's
+    return false;
   }
   ShowRetryStatus();
   sendError_ = 0;
@@ -157,23 +166,29 @@ int SingleModemDownload::AwaitCompletion() {
     // An "ERROR" for the last lines arrives only now: the modem refused the image, and no
     // revision answer after a reopen may stand in for its word.
     const int successful = Await({" SUCCESSFUL\r\n", kAnswerError}, 60000);
-    if (successful == 1) {
-      Log("Received ERROR sending firmware upgrade file");
-      return -1;
-    }
+    if (successful == 1) return Refused();
     const int ok = Await({kAnswerOk}, 10000);
     if (successful >= 0 && ok >= 0) return 0;
     if (Aborted()) return -1;
     return ReopenAndAskRevision();
   }
-  // A modem that is done early says "Complete" while an earlier report is awaited.
-  const int erasing = Await({"Erasing\r\n", kAnswerComplete}, 8000);
+  // A modem that is done early says "Complete" while an earlier report is awaited; one that
+  // says "ERROR" has refused the image, whatever it says after.
+  const int erasing = Await({"Erasing\r\n", kAnswerComplete, kAnswerError}, 8000);
+  if (erasing == 2) return Refused();
   if (erasing == 1) return 0;
   if (erasing == 0) Log("Modem EEPROM erasing...");
-  const int programming = Await({"Programming\r\n", kAnswerComplete}, 8000);
+  const int programming = Await({"Programming\r\n", kAnswerComplete, kAnswerError}, 8000);
+  if (programming == 2) return Refused();
   if (programming == 1) return 0;
   if (programming == 0) Log("Modem EEPROM programming...");
-  return Await({kAnswerComplete}, 60000);
+  const int complete = Await({kAnswerComplete, kAnswerError}, 60000);
+  return complete == 1 ? Refused() : complete;
+}
+
+int SingleModemDownload::Refused() {
+  Log("Received ERROR sending firmware upgrade file");
+  return -1;
 }
 
 void SingleModemDownload::BitPumpCheck() {

@@ -26,6 +26,8 @@ SystemSerialPortFactory SystemPorts() {
 
 SystemMachine::SystemMachine(const std::string& tracePath)
     : ports(SystemPorts()), telephony(MakeSystemTelephony(ports.Map())) {
+  // Probing holds every port open at once.
+  platform::RaiseOpenFileLimit();
   if (tracePath.empty()) return;
   if (std::shared_ptr<SerialTrace> trace = SerialTrace::Create(tracePath, &traceError))
     ports.SetTrace(std::move(trace));
@@ -38,6 +40,8 @@ std::string SystemMachine::TracePathFromEnvironment() {
 }
 
 SystemMachine::SystemMachine(PortMap map)
-    : ports(std::move(map)), telephony(MakeSystemTelephony(ports.Map())) {}
+    : ports(std::move(map)), telephony(MakeSystemTelephony(ports.Map())) {
+  platform::RaiseOpenFileLimit();
+}
 
 }  // namespace zefra

@@ -5,6 +5,7 @@
 #include "package/FileIdentity.h"
 #include "package/FileNames.h"
 #include "package/SettingsFile.h"
+#include "serial/SerialTrace.h"
 
 namespace zefra {
 
@@ -41,6 +42,12 @@ std::string WhyTraceIsRefused(const std::string& shown, const std::string& trace
          ", which this command reads; give the trace another name";
 }
 
+std::string WhyTraceIsInUse(const std::string& shown, const std::string& tracePath) {
+  const std::string writer = SerialTrace::WriterOf(tracePath);
+  if (writer.empty()) return "";
+  return shown + " is in use by " + writer + ", which traces into it; give the trace another name";
+}
+
 std::string WhyStartupTraceIsRefused(const std::string& trace, const std::string& programPath,
                                      const std::vector<std::string>& args) {
   if (trace.empty()) return std::string();
@@ -49,7 +56,9 @@ std::string WhyStartupTraceIsRefused(const std::string& trace, const std::string
     const std::vector<std::string> files = FilesReadFrom(arg);
     inputs.insert(inputs.end(), files.begin(), files.end());
   }
-  return WhyTraceIsRefused("ZEFRA_TRACE=" + trace, trace, inputs);
+  const std::string shown = "ZEFRA_TRACE=" + trace;
+  const std::string why = WhyTraceIsRefused(shown, trace, inputs);
+  return why.empty() ? WhyTraceIsInUse(shown, trace) : why;
 }
 
 }  // namespace zefra

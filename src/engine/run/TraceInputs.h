@@ -21,9 +21,13 @@ std::string InputNamedByTrace(const std::string& tracePath, const std::vector<st
 std::string WhyTraceIsRefused(const std::string& shown, const std::string& tracePath,
                               const std::vector<std::string>& inputs);
 
+// "" when no other process traces into tracePath; otherwise why it is refused:
+// "SHOWN is in use by zefra-cli (pid 4242), which traces into it; give the trace another name".
+std::string WhyTraceIsInUse(const std::string& shown, const std::string& tracePath);
+
 // The check of a window program's start: the trace ZEFRA_TRACE names (trace, "" when unset)
 // must spare the program's own file and the files named on its command line, with their
-// images. "" when it does.
+// images, and be no other run's trace. "" when it does.
 std::string WhyStartupTraceIsRefused(const std::string& trace, const std::string& programPath,
                                      const std::vector<std::string>& args);
 

@@ -37,6 +37,12 @@ void UpgradeCommands::OnInitiateUpgrade(const std::string& documentTitle) {
     doc.m_bUpgradeInProgress = 0;
     return;
   }
+  // The probe the person stopped before a modem answered runs again for an upgrade the
+  // person started; the automatic start does not probe again what the person stopped.
+  if (doc.m_bProbeStopped && !doc.m_bModemsDetected && ctx.app.m_bCommandsEnabled) {
+    doc.m_bDetectRequested = 1;
+    m_engine.DetectModems();
+  }
   m_bRunPosted = 0;
 }
 

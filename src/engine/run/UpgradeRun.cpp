@@ -7,15 +7,19 @@
 #include "core/FrontEnd.h"
 #include "discovery/LineDiscovery.h"
 #include "discovery/ModemSelection.h"
+#include "log/FailureSummary.h"
 #include "package/ZefraDoc.h"
 #include "run/UpgradeImageCheck.h"
 #include "serial/SerialLink.h"
 #include "serial/SerialPort.h"
+#include "serial/SerialPortFactory.h"
 
 namespace zefra {
 namespace {
 
 const char* const kNoModems = "No modems found on system, Check power and cables";
+const char* const kDetectionStopped =
+    "Modem detection was stopped before a modem was found. Use Detect Modems to search again.";
 const char* const kAbortedLine = "ABORTED: Firmware upgrade aborted...";
 
 // A family without a routine wired in cannot have been programmed.
@@ -50,9 +54,11 @@ void UpgradeRun::OnRunUpgrade() {
   doc.m_hCall = 0;
   doc.m_bLineOpen = 0;
   m_anParkedPort.fill(0);
+  ctx_.trail = {};
 
   if (!doc.m_bModemsDetected) {
-    StandardMessage(ui, kNoModems);
+    // A stopped probe says nothing about the modems present.
+    StandardMessage(ui, doc.m_bProbeStopped ? kDetectionStopped : kNoModems);
     doc.m_bUpgradeInProgress = 0;
     doc.m_bAbortRequested = 0;
     ui.AppendLogLine("ABORTED: Korvo firmware upgrade aborted...");
@@ -95,6 +101,8 @@ void UpgradeRun::OnRunUpgrade() {
     }
   }
 
+  // The work the question could stop is over: the outcome box must not sit under it.
+  WithdrawAbortQuestion();
   if (m_bSingleRackModem) {
     doc.m_nModemFamily = kFamilyCalvent;
     doc.m_nPortOpenMode = portOpenMode;
@@ -106,6 +114,13 @@ void UpgradeRun::OnRunUpgrade() {
     doc.m_strOutcome = "Program Aborted";
   } else if (result != 0) {
     doc.m_strOutcome = "Firmware upgrade failed";
+    // Which step went silent or what the modem said, in one line after the steps.
+    std::string summary = FailureSummary(
+        ctx_.trail, [this](const std::string& port) { return ctx_.ports.ShownDeviceOf(port); });
+    if (!summary.empty()) {
+      summary[0] = 'T';
+      ui.AppendFailureSummary(summary);
+    }
   } else {
     doc.m_bUpgradePassed = 1;
     doc.m_strOutcome = "Firmware upgrade successful";
@@ -201,6 +216,7 @@ bool UpgradeRun::SetUpAborted() const {
 int UpgradeRun::RunRack(bool& ended) {
   CZefraDoc& doc = ctx_.doc;
   if (!doc.m_bRackModemsPresent) {
+    WithdrawAbortQuestion();
     StandardMessage(ctx_.ui, kNoModems);
     doc.m_bUpgradeInProgress = 0;
     doc.m_bAbortRequested = 0;
@@ -247,6 +263,10 @@ void UpgradeRun::LeaveOutNamedPortsWithoutRackModem() {
     }
     doc.m_anPortSaved[k] = n;
     doc.m_anPortActive[k] = 0;
+    PortTrail where;
+    where.port = name;
+    where.portFault = "no Calvent rack modem answered there";
+    ctx_.trail.dropped.push_back(std::move(where));
   }
 }
 
@@ -285,6 +305,7 @@ void UpgradeRun::UnparkPorts() {
 
 void UpgradeRun::EndRun() {
   CZefraDoc& doc = ctx_.doc;
+  WithdrawAbortQuestion();
   doc.m_bUpgradeInProgress = 0;
   doc.m_bAbortRequested = 0;
   ctx_.ui.SetWaitCursor(false);
@@ -310,6 +331,24 @@ bool UpgradeRun::ConfirmAbortRequest() {
     return false;
   AbortByUser();
   return true;
+}
+
+void UpgradeRun::AskAbortQuestion() {
+  if (abortQuestionOpen_) return;
+  abortQuestionOpen_ = true;
+  ctx_.ui.AskWithoutWaiting("Abort firmware upgrade, and exit?", "Abort Upgrade",
+                            MsgButtons::YesNo, MsgIcon::Question, [this](MsgAnswer answer) {
+                              abortQuestionOpen_ = false;
+                              // An answer given as the run ended comes too late to abort it.
+                              if (answer == MsgAnswer::Yes && ctx_.doc.m_bUpgradeInProgress)
+                                AbortByUser();
+                            });
+}
+
+void UpgradeRun::WithdrawAbortQuestion() {
+  if (!abortQuestionOpen_) return;
+  abortQuestionOpen_ = false;
+  ctx_.ui.WithdrawQuestion();
 }
 
 void UpgradeRun::AbortByUser() {

@@ -59,6 +59,11 @@ class UpgradeRun {
   // The close request while an upgrade is in progress: asks "Abort firmware upgrade, and
   // exit?" and on Yes makes the abort request (AbortByUser). True when it was made.
   bool ConfirmAbortRequest();
+  // The same question from a window: asked without stopping the run, whose image and waits
+  // go on while it is open. Yes makes the abort request at once if the run still goes on; No
+  // changes nothing. A second request while the question is open asks nothing more.
+  void AskAbortQuestion();
+  bool AbortQuestionOpen() const { return abortQuestionOpen_; }
   // The abort request itself: status text, log line, the run is no longer in progress, exit
   // and abort flags raised. The running download ends at its next serial operation and the
   // run then finishes through its normal end.
@@ -82,6 +87,7 @@ class UpgradeRun {
   void ParkNonRackPorts();
   void UnparkPorts();
   void EndRun();
+  void WithdrawAbortQuestion();
 
   EngineContext& ctx_;
   SerialLink& link_;
@@ -89,6 +95,7 @@ class UpgradeRun {
   DownloadRoutines downloads_;
   RunHooks hooks_;
   std::vector<int> namedPorts_;
+  bool abortQuestionOpen_ = false;
 };
 
 }  // namespace zefra

@@ -34,6 +34,7 @@ struct DialogueRunner::Session {
   uint32_t deadline = 0;
   uint32_t sent = 0;
   std::vector<ModemResponse> expected;
+  std::string heard;  // the end of what the port said during the wait last begun
   int waitingFd = -1;
   // The end.
   bool done = false;
@@ -88,6 +89,7 @@ bool DialogueRunner::Begin(Session& s) {
       s.outcome = -1;
       if (!s.port || Stopping() || s.step.answers.empty()) return true;
       s.expected.clear();
+      s.heard.clear();
       for (const auto& a : s.step.answers) s.expected.emplace_back(a);
       s.port->ClearCommError();
       uint32_t timeout = 0;
@@ -151,6 +153,9 @@ bool DialogueRunner::Turn(Session& s, uint32_t& dueMs) {
       char c;
       while (taken < kBytesPerTurn && s.port->ReadFile(&c, 1) == 1) {
         ++taken;
+        constexpr size_t kHeardKept = 120;
+        if (s.heard.size() >= kHeardKept) s.heard.erase(0, 1);
+        s.heard += c;
         for (size_t i = 0; i < s.expected.size(); ++i) {
           if (s.expected[i].Offer(c)) {
             s.outcome = static_cast<int>(i);
@@ -206,7 +211,7 @@ void DialogueRunner::Run(const std::function<void(const Finished&)>& finished) {
     ui_.PumpWaitingMessages();
     while (reported < sessions_.size() && sessions_[reported].done) {
       const Session& s = sessions_[reported];
-      if (finished) finished(Finished{reported, s.result, s.told});
+      if (finished) finished(Finished{reported, s.result, s.told, s.heard});
       ++reported;
     }
     if (reported == sessions_.size()) return;

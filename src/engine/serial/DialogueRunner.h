@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,7 @@ class DialogueRunner {
     size_t index;
     int result;
     const std::vector<DialogueStep>& told;
+    const std::string& heard;  // the end of what the port said during its last wait
   };
   // Runs every dialogue to its end. `finished` is called once for each, in the order they
   // were added, as soon as it and all before it have ended.

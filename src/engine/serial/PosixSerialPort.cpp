@@ -131,6 +131,13 @@ OpenResult DescribeOpenError(const std::string& name, const std::string& device,
       r.failure = OpenFailure::NoMemory;
       r.detail = device + ": " + std::strerror(err);
       break;
+    case EMFILE:
+    case ENFILE:
+      r.failure = OpenFailure::Other;
+      r.detail = device + ": " + std::strerror(err);
+      r.remedy = "this program may hold no more files open: raise its limit (ulimit -n)";
+      r.outOfDescriptors = true;
+      break;
     default:
       r.failure = OpenFailure::Other;
       r.detail = device + ": " + std::strerror(err);

@@ -16,8 +16,13 @@ class PosixSerialPortFactory : public SerialPortFactory {
   explicit PosixSerialPortFactory(PortMap map, std::vector<std::string> problems = {})
       : map_(std::move(map)), problems_(std::move(problems)) {}
   OpenResult Open(const std::string& name) override;
+  // By the device number of the terminal (two nodes or links of one device share it).
+  DeviceIdentity IdentifyDevice(const std::string& name) override;
   std::vector<std::string> TakeProblems() override;
   PortMap& Map() { return map_; }
+  std::string ShownDeviceOf(const std::string& name) const override {
+    return map_.DeviceOf(name);
+  }
 
   // Traces the ports opened from now on (null: no more).
   void SetTrace(std::shared_ptr<SerialTrace> trace) { trace_ = std::move(trace); }

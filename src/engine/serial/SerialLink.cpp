@@ -41,7 +41,9 @@ bool SerialLink::WriteToModem(uint32_t cb, const char* pData) {
   PortHandle port = doc.m_hPort;
   if (!port) return true;
 
-  UpgradeTrail& trail = ctx_.trail;
+  // After a loss the trail keeps where the run was when the port went.
+  UpgradeTrail scratch;
+  UpgradeTrail& trail = ctx_.trail.portLost ? scratch : ctx_.trail;
   trail.port = port->Name();
   if (!trail.inImage) {
     // A command after an image is the step the run is at now.
@@ -83,6 +85,7 @@ bool SerialLink::WriteToModem(uint32_t cb, const char* pData) {
   sent += port->WriteFile(pData + sent, cb - sent);
   GetPortErrors();
   trail.writeRefused = sent < cb;
+  if (port->IsLost()) ctx_.trail.portLost = true;
   return sent >= cb;
 }
 
@@ -182,7 +185,8 @@ int SerialLink::WaitForResponse(uint32_t nCount, ModemResponse* pResponses, doub
     }
   }
   GetPortErrors();
-  if (!doc.m_bAbortRequested) {
+  if (!doc.m_bAbortRequested && !trail.portLost) {
+    trail.portLost = port->IsLost();
     for (uint32_t i = 0; i < nCount; ++i)
       trail.awaited.emplace_back(pResponses[i].pszText, static_cast<size_t>(pResponses[i].nLength));
     trail.waitedMs = timeout;
@@ -255,7 +259,9 @@ bool SerialLink::ApplyToPorts(bool rack, PortHandle& single, Op op) {
       any = true;
       single = h;
     } else {
-      DropRackPort(k);
+      PortTrail where;
+      where.portFault = "the port refused its settings";
+      DropRackPort(k, where);
       h->CloseHandle();
       h.reset();
     }
@@ -263,12 +269,14 @@ bool SerialLink::ApplyToPorts(bool rack, PortHandle& single, Op op) {
   return any;
 }
 
-void SerialLink::DropRackPort(int k) {
+void SerialLink::DropRackPort(int k, PortTrail where) {
   // The modem on it answered detection, so it counts as failed, not as never there; the run
   // that ends takes it back into the set for the next run.
   CZefraDoc& doc = ctx_.doc;
   doc.m_anPortSaved[k] = doc.m_anPortActive[k];
   doc.m_anPortActive[k] = 0;
+  where.port = doc.m_astrPortNames[k];
+  ctx_.trail.dropped.push_back(std::move(where));
 }
 
 bool SerialLink::HandshakeAtf() {
@@ -318,7 +326,9 @@ void SerialLink::OpenModemPort() {
         doc.m_ahRackPort[k] = r.port;
         port = r.port;
       } else {
-        DropRackPort(k);
+        PortTrail where;
+        where.portFault = m_bQuietReopen ? "the port did not open again" : "the port did not open";
+        DropRackPort(k, where);
         lastFailure = r;
       }
     }
@@ -455,6 +465,7 @@ void SerialLink::OpenModemPort() {
     doc.m_bPortOpen = 1;
     doc.m_dcb = dcb;
     recorded = true;
+    ctx_.trail.portLost = false;  // a port opened (again): the trail follows it
     if (!noteLogged && !m_bQuietReopen) {
       const std::string note = port->ConfigNote();
       if (!note.empty()) ctx_.ui.AppendLogLine(note);

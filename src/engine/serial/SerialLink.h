@@ -6,6 +6,7 @@
 
 #include "core/LineConfig.h"
 #include "core/PortHandle.h"
+#include "core/UpgradeTrail.h"
 #include "serial/ModemResponse.h"
 #include "serial/PortNotices.h"
 #include "serial/SerialPortFactory.h"
@@ -105,6 +106,10 @@ class SerialLink {
   // empty. False (and nothing changed) when the close failed.
   bool CloseModemPort();
 
+  // Takes rack port k out of the run (its in-use value moves to its dropped-out value) and
+  // notes where and why in the trail; the port report names it as failed.
+  void DropRackPort(int k, PortTrail where);
+
   // Opens a port by name through the factory, trying a little longer while the system says
   // the refusal may pass (a device that has just appeared). Tells the detail of a failure.
   OpenResult OpenPortByName(const std::string& name);
@@ -114,9 +119,6 @@ class SerialLink {
 
  private:
   bool HandshakeAtf();
-  // A rack port that does not open or refuses its set-up drops out of the run: its in-use
-  // value moves to its dropped-out value, and the port report names it.
-  void DropRackPort(int k);
   void PortError(const std::string& text);
   void ShowOpenFailure(const OpenResult& result);
   bool CloseAllOpened(bool rack);

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
 #else
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "core/Platform.h"
 
@@ -38,13 +40,57 @@ std::string ProgramName() {
 #endif
 }
 
-int CreateTraceFile(const std::string& path) {
+// Opens (or creates) the file without emptying it: it may be another run's trace.
+int OpenTraceFile(const std::string& path) {
 #ifdef _WIN32
-  return ::_wopen(platform::WideFromUtf8(path).c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY,
+  return ::_wopen(platform::WideFromUtf8(path).c_str(), _O_RDWR | _O_CREAT | _O_BINARY,
                   _S_IREAD | _S_IWRITE);
 #else
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
 #endif
+}
+
+int CutFile(int fd, uint64_t length) {
+#ifdef _WIN32
+  return ::_chsize_s(fd, static_cast<__int64>(length)) == 0 ? 0 : -1;
+#else
+  return ::ftruncate(fd, static_cast<off_t>(length));
+#endif
+}
+
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (st.st_mode & S_IFMT) == S_IFREG;
+}
+
+constexpr char kHeadStart[] = "# Zefra serial trace of ";
+
+// "zefra-cli (pid 4242)" from the first line of a trace, "" when it is not one (yet).
+std::string WriterNamedInHead(int fd) {
+  char head[256] = {};
+  ssize_t n = 0;
+#ifdef _WIN32
+  if (::_lseeki64(fd, 0, SEEK_SET) == 0) n = ::_read(fd, head, sizeof head - 1);
+#else
+  n = ::pread(fd, head, sizeof head - 1, 0);
+#endif
+  const std::string line(head, n > 0 ? static_cast<size_t>(n) : 0);
+  const size_t start = sizeof kHeadStart - 1;
+  if (line.compare(0, start, kHeadStart) != 0) return "";
+  const size_t pid = line.find(" (pid ", start), end = line.find(')', pid);
+  if (pid == std::string::npos || end == std::string::npos || line.find('\n') < end) return "";
+  return line.substr(start, end + 1 - start);
+}
+
+// The writer of the trace that holds the lock on fd: its head names it a moment after the
+// lock was taken.
+std::string LockHolder(int fd) {
+  for (int tries = 0; tries < 20; ++tries) {
+    const std::string writer = WriterNamedInHead(fd);
+    if (!writer.empty()) return writer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return "another process";
 }
 
 // write() until all is out.
@@ -123,19 +169,46 @@ std::string DescribeLineConfig(const LineConfig& dcb) {
   return s;
 }
 
+std::string SerialTrace::WriterOf(const std::string& path) {
+  int err = 0;
+  const int fd = platform::OpenRegularFile(path, &err);
+  if (fd < 0) return "";  // missing, or no file that a trace maps
+  const std::string writer = platform::TryLockFile(fd) == EWOULDBLOCK ? LockHolder(fd) : "";
+  ::close(fd);  // lets go of the lock if it was had
+  return writer;
+}
+
 std::shared_ptr<SerialTrace> SerialTrace::Create(const std::string& path, std::string* error,
-                                                 Clock* clock) {
-  const int fd = CreateTraceFile(path);
+                                                 Clock* clock, std::string* writer) {
+  const int fd = OpenTraceFile(path);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
     return nullptr;
+  }
+  // Another run writes into this file, through a mapping where it has one: emptying it would
+  // end that run with SIGBUS. The lock is held until the trace ends; a file system without
+  // locks, or a device (/dev/null), goes without.
+  if (IsRegularFile(fd)) {
+    if (platform::TryLockFile(fd) == EWOULDBLOCK) {
+      const std::string holder = LockHolder(fd);
+      ::close(fd);
+      if (error) *error = path + ": in use by " + holder;
+      if (writer) *writer = holder;
+      return nullptr;
+    }
+    if (CutFile(fd, 0) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (error) *error = path + ": " + std::strerror(err);
+      return nullptr;
+    }
   }
   std::shared_ptr<SerialTrace> trace(new SerialTrace(path, fd, clock));
   const time_t now = ::time(nullptr);
   const std::tm local = platform::LocalTime(now);
   char started[64];
   std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S %z", &local);
-  const std::string head = "# Zefra serial trace of " + ProgramName() + " (pid " +
+  const std::string head = kHeadStart + ProgramName() + " (pid " +
                            std::to_string(::getpid()) + "), started " + started +
                            "\n# TIME PORT > sent | < received | event; bytes as text, "
                            "\\r \\n \\t \\\\ and \\xNN escaped\n";
@@ -160,7 +233,7 @@ SerialTrace::~SerialTrace() {
     // The trace stays readable; only zero bytes follow it.
   }
 #endif
-  ::close(fd_);
+  ::close(fd_);  // and with it the lock: the file is free for the next run
 }
 
 #ifdef _WIN32

@@ -29,12 +29,19 @@ namespace zefra {
 // when the trace ends; a run that crashed leaves zero bytes after the last line. When the
 // file cannot grow (disk full, file-size limit), tracing stops with one notice and the run
 // goes on.
+// A trace holds its file's lock while it lives: a second run naming the same file is refused
+// and never empties it under the first one's mapping.
 class SerialTrace {
  public:
-  // Creates (or empties) the file at path. Null, with the reason in *error, when it cannot.
+  // Creates (or empties) the file at path. Null, with the reason in *error, when it cannot;
+  // when another process traces into it, *writer names that process as WriterOf does.
   // The gap that ends a line is measured on `clock` (the machine's own when null).
   static std::shared_ptr<SerialTrace> Create(const std::string& path, std::string* error,
-                                             Clock* clock = nullptr);
+                                             Clock* clock = nullptr,
+                                             std::string* writer = nullptr);
+  // The process that traces into the file at path now, as its trace's head names it
+  // ("zefra-cli (pid 4242)", or "another process" when the head does not tell); "" when none.
+  static std::string WriterOf(const std::string& path);
   ~SerialTrace();
   SerialTrace(const SerialTrace&) = delete;
   SerialTrace& operator=(const SerialTrace&) = delete;

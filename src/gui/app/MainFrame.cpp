@@ -19,12 +19,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-#include <filesystem>
 
 #include "run/CommandIds.h"
 #include "run/CommandTable.h"
 #include "app/OutputCommands.h"
-#include "cmd/DocumentCommands.h"
 #include "cmd/FrameCommands.h"
 #include "app/RecentFileList.h"
 #include "app/ZefraStatusBar.h"
@@ -119,8 +117,14 @@ CMainFrame::CMainFrame(const AppState& app, CRecentFileList& recent, Clock& cloc
       m_pStatusBar(new CZefraStatusBar(this)),
       m_ui(*this, *m_pView),
       m_engine(EngineContext{m_doc, m_app, m_ui, clock, ports, telephony}),
-      m_recent(recent) {
+      m_recent(recent),
+      m_builderDialogs(this),
+      m_documents(m_engine.Context(), m_builderDialogs, m_recent) {
   setObjectName(QStringLiteral("MainFrame"));
+  m_documents.SetPathChangedHandler([this] {
+    RebuildRecentFileMenu();
+    UpdateTitle();
+  });
   SetMainWindow(this);
 }
 
@@ -239,15 +243,7 @@ void CMainFrame::RegisterFrameworkCommands() {
                    [this](CCmdUI& ui) { ui.SetCheck(m_pStatusBar->isVisible()); });
   for (int i = 0; i < kRecentFileCount; ++i) {
     const int id = ID_FILE_MRU_FILE1 + i;
-    SetCommandHandler(id, [this, i] {
-      if (i >= m_recent.Entries().size()) return;
-      const QString path = m_recent.Entries()[i];
-      OfferSaveBeforeOpen();
-      if (!OpenDocumentFile(path)) {
-        m_recent.Remove(i);
-        RebuildRecentFileMenu();
-      }
-    });
+    SetCommandHandler(id, [this, i] { m_documents.OnFileMruFile(i); });
     // Opening another document in the middle of an upgrade would pull the settings from under
     // the running protocol; the print preview shows the log of this one.
     SetUpdateHandler(id, [this, i](CCmdUI& ui) {
@@ -378,6 +374,9 @@ bool CMainFrame::event(QEvent* event) {
     if (m_onRunUpgrade) m_onRunUpgrade();
     return true;
   }
+  // During a run the status line says what the run does; a button under the mouse does not
+  // put its tip (or, leaving, an empty line) in its place.
+  if (event->type() == QEvent::StatusTip && m_doc.m_bUpgradeInProgress) return true;
   if (event->type() == QEvent::Paint) m_bFirstPaintDone = true;
   if (event->type() == QEvent::Show && !m_bFirstShowSeen) {
     m_bFirstShowSeen = true;
@@ -420,44 +419,19 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::OnDropFiles(const QStringList& paths) {
-  // Refused while an upgrade runs or the preview is shown; otherwise each file is opened in
-  // turn, as Open would, after the save question.
-  if (m_doc.m_bUpgradeInProgress || m_doc.m_bPreviewActive || paths.isEmpty()) return;
-  OfferSaveBeforeOpen();
-  for (const QString& path : paths) OpenDocumentFile(path);
+  std::vector<std::string> local;
+  for (const QString& path : paths) local.push_back(QFile::encodeName(path).toStdString());
+  m_documents.OnDropFiles(local, m_doc.m_bPreviewActive != 0);
 }
 
-void CMainFrame::OfferSaveBeforeOpen() {
-  if (m_pCommands) m_pCommands->Documents().OfferSave("Save current settings?");
-}
-
-void CMainFrame::NewDocument() {
-  m_strPathBytes.clear();
-  UpdateTitle();
-}
+void CMainFrame::NewDocument() { m_documents.SetPathName(std::string(), false); }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
   return OpenDocumentFile(QFile::encodeName(path).toStdString());
 }
 
 bool CMainFrame::OpenDocumentFile(const std::string& local) {
-  // The reader tells the person about every failure itself.
-  switch (zefra::OpenDocumentFile(m_doc, m_app, m_ui, local)) {
-    case DocFileResult::Ok:
-      // The recent files are the builder's settings files: an upgrade executable, which the
-      // builder cannot open, never joins them.
-      if (!m_app.m_bUpgradeExe) m_doc.m_strSettingsPath = local;
-      SetPathName(local, !m_app.m_bUpgradeExe);
-      return true;
-    case DocFileResult::Invalid:
-    case DocFileResult::Refused:
-      // The file opened but gave no settings: the window stays, the document keeps its name.
-      return true;
-    case DocFileResult::CannotOpen:
-    case DocFileResult::Failed:
-      break;
-  }
-  return false;
+  return m_documents.OpenDocumentFile(local);
 }
 
 void CMainFrame::SetPathName(const QString& path, bool addToRecent) {
@@ -465,25 +439,15 @@ void CMainFrame::SetPathName(const QString& path, bool addToRecent) {
 }
 
 void CMainFrame::SetPathName(const std::string& path, bool addToRecent) {
-  // Made absolute without folding "..": the system resolves it, links included.
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  m_strPathBytes = ec ? path : absolute.string();
-  if (addToRecent) {
-    m_recent.Add(PathName());
-    RebuildRecentFileMenu();
-  }
-  UpdateTitle();
+  m_documents.SetPathName(path, addToRecent);
 }
 
-QString CMainFrame::PathName() const { return FromNameBytes(m_strPathBytes); }
+QString CMainFrame::PathName() const { return FromNameBytes(m_documents.PathName()); }
 
-std::string CMainFrame::TitleBytes() const {
-  return std::filesystem::path(m_strPathBytes).filename().string();
-}
+std::string CMainFrame::TitleBytes() const { return m_documents.TitleBytes(); }
 
 QString CMainFrame::DocumentTitle() const {
-  return m_strPathBytes.empty() ? QStringLiteral("Untitled") : FromNameBytes(TitleBytes());
+  return PathBytes().empty() ? QStringLiteral("Untitled") : FromNameBytes(TitleBytes());
 }
 
 void CMainFrame::UpdateTitle() {

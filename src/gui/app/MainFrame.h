@@ -9,7 +9,9 @@
 #include "app/CmdUI.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "dlg/WindowBuilderDialogs.h"
 #include "package/ZefraDoc.h"
+#include "run/DocumentCommands.h"
 #include "run/SystemMachine.h"
 #include "run/ZefraEngine.h"
 #include "ui/GuiFrontEnd.h"
@@ -55,6 +57,8 @@ class CMainFrame : public QMainWindow {
   GuiFrontEnd& UI() { return m_ui; }
   Clock& GetClock() { return m_engine.Context().clock; }
   ZefraEngine& Engine() { return m_engine; }
+  // The builder's document commands of the engine, over this window's dialogs and recent files.
+  DocumentCommands& Documents() { return m_documents; }
   CZefraStatusBar* StatusBar() const { return m_pStatusBar; }
   CFrameCommands* Commands() const { return m_pCommands.get(); }
   QToolBar* ToolBar() const { return m_pToolBar; }
@@ -89,7 +93,7 @@ class CMainFrame : public QMainWindow {
   QString PathName() const;
   QString DocumentTitle() const;
   // The document's full path and its file name as the file system has them.
-  const std::string& PathBytes() const { return m_strPathBytes; }
+  const std::string& PathBytes() const { return m_documents.PathName(); }
   std::string TitleBytes() const;
   // Files dropped on the window.
   void OnDropFiles(const QStringList& paths);
@@ -125,8 +129,6 @@ class CMainFrame : public QMainWindow {
   void UpdateTitle();
   void ScheduleIdleUpdate();
   bool IdleWorkPending() const;
-  // Recent and dropped files replace the document as Open does: changed settings first.
-  void OfferSaveBeforeOpen();
 
   std::unique_ptr<SystemMachine> m_pMachine;  // when the frame brings its own
   CZefraDoc m_doc;
@@ -137,6 +139,8 @@ class CMainFrame : public QMainWindow {
   GuiFrontEnd m_ui;
   ZefraEngine m_engine;
   CRecentFileList& m_recent;
+  CWindowBuilderDialogs m_builderDialogs;
+  DocumentCommands m_documents;
 
   std::map<int, QAction*> m_actions;
   std::map<int, CommandHandler> m_commandHandlers;
@@ -146,7 +150,6 @@ class CMainFrame : public QMainWindow {
   std::vector<QAction*> m_recentActions;
   CommandHandler m_onRunUpgrade;
   CloseHandler m_onClose;
-  std::string m_strPathBytes;
   bool m_bInIdle = false;
   bool m_bIdleScheduled = false;
   bool m_bActivity = true;

@@ -7,19 +7,10 @@
 #include "log/ResultsClipboard.h"
 #include "log/ResultsOutput.h"
 #include "log/ResultsPrinter.h"
-#include "package/BuildExecutable.h"
-#include "package/ExtractSources.h"
 #include "package/FileNames.h"
 #include "run/StartupDecision.h"
 
 namespace zefra::gui {
-
-namespace {
-// The document's path as the file system names it.
-std::string DocumentPath(const CMainFrame& frame) {
-  return frame.PathBytes();
-}
-}  // namespace
 
 COutputCommands::COutputCommands(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_pPrinter(new CResultsPrinter(frame.GetActiveDocument(), &frame)) {
@@ -42,16 +33,15 @@ void COutputCommands::OnSaveResults() {
 
 void COutputCommands::OnBuildExecutable() {
   // The program part is this program itself, found first.
-  zefra::OnBuildExecutable(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI(),
-                           DocumentPath(m_frame), RealProgramPath(nullptr));
+  m_frame.Documents().OnBuildExecutable(RealProgramPath(nullptr));
 }
 
 void COutputCommands::OnExtractSourceFiles() {
-  zefra::OnExtractSourceFiles(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI());
+  m_frame.Documents().OnExtractSourceFiles();
 }
 
 void COutputCommands::OnExtractFromOtherExe() {
-  zefra::OnExtractFromOtherExe(m_frame.GetActiveDocument(), m_frame.App(), m_frame.UI());
+  m_frame.Documents().OnExtractFromOtherExe();
 }
 
 void COutputCommands::OnEditCopy() { CopyResultsToClipboard(m_frame.GetActiveDocument(), m_frame.UI()); }

@@ -1,5 +1,6 @@
 #include "app/RecentFileList.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -43,6 +44,16 @@ void CRecentFileList::Add(const QString& path) {
 void CRecentFileList::Remove(int index) {
   if (index >= 0 && index < m_entries.size()) m_entries.removeAt(index);
   Save();
+}
+
+std::vector<std::string> CRecentFileList::Paths() const {
+  std::vector<std::string> paths;
+  for (const QString& entry : m_entries) paths.push_back(QFile::encodeName(entry).toStdString());
+  return paths;
+}
+
+void CRecentFileList::AddPath(const std::string& path) {
+  Add(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
 void CRecentFileList::Save() const {

@@ -2,12 +2,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/RecentFileList.h"
+
 class QSettings;
 
 namespace zefra::gui {
 
-// The recently-used file list of the per-user profile, newest first.
-class CRecentFileList {
+// The recently-used file list of the per-user profile, newest first. The document commands
+// of the engine decide what joins and leaves it (as file-system bytes); the File menu shows
+// the names decoded.
+class CRecentFileList : public RecentFileList {
  public:
   explicit CRecentFileList(int nSize = 4) : m_nSize(nSize) {}
 
@@ -20,6 +24,10 @@ class CRecentFileList {
   void Remove(int index);
   const QStringList& Entries() const { return m_entries; }
   int Size() const { return m_nSize; }
+
+  std::vector<std::string> Paths() const override;
+  void AddPath(const std::string& path) override;
+  void RemovePath(int index) override { Remove(index); }
 
  private:
   void Save() const;

@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/OutputCommands.h"
-#include "cmd/DocumentCommands.h"
+#include "run/DocumentCommands.h"
 #include "run/ZefraEngine.h"
 #include "ui/MessageBoxes.h"
 
@@ -18,9 +18,8 @@ bool CCloseRequest::OnClose() {
   doc.m_bSaveFailed = 0;
 
   if (doc.m_bUpgradeInProgress) {
-    // A stray Enter must not stop an upgrade half-way.
-    const CDefaultToNo safeAnswer;
-    run.ConfirmAbortRequest();
+    // The question stays open while the image goes on.
+    run.AskAbortQuestion();
     return false;
   }
   m_documents.OfferSave("Save current Zefra settings?");

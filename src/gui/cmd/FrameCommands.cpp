@@ -5,7 +5,6 @@
 #include "app/MainFrame.h"
 #include "cmd/CloseRequest.h"
 #include "run/CommandRules.h"
-#include "cmd/DocumentCommands.h"
 #include "cmd/UpgradeCommands.h"
 #include "dlg/AboutDlg.h"
 #include "dlg/ConfigureCommands.h"
@@ -15,11 +14,11 @@ namespace zefra::gui {
 
 CFrameCommands::CFrameCommands(CMainFrame& frame) : m_frame(frame) {
   ZefraEngine& engine = frame.Engine();
-  m_pDocuments = std::make_unique<CDocumentCommands>(frame);
-  m_pUpgrade = std::make_unique<CUpgradeCommands>(frame, engine, *m_pDocuments);
-  m_pClose = std::make_unique<CCloseRequest>(frame, engine, *m_pDocuments);
+  DocumentCommands& documents = frame.Documents();
+  m_pUpgrade = std::make_unique<CUpgradeCommands>(frame, engine, documents);
+  m_pClose = std::make_unique<CCloseRequest>(frame, engine, documents);
   engine.Run().SetHooks(
-      {[this] { m_pDocuments->SaveSettingsIfBuilder(); }, [this] { m_frame.close(); }});
+      {[this] { m_frame.Documents().SaveSettingsIfBuilder(); }, [this] { m_frame.close(); }});
   Install();
 }
 
@@ -40,7 +39,7 @@ void CFrameCommands::OnAppAbout() {
 
 void CFrameCommands::Install() {
   CMainFrame& f = m_frame;
-  CDocumentCommands& docs = *m_pDocuments;
+  DocumentCommands& docs = f.Documents();
   CUpgradeCommands& upgrade = *m_pUpgrade;
 
   f.SetCommandHandler(ID_FILE_NEW, [&docs] { docs.OnFileNew(); });

@@ -4,11 +4,11 @@
 namespace zefra::gui {
 
 class CMainFrame;
-class CDocumentCommands;
 class CUpgradeCommands;
 class CCloseRequest;
 
-// The program's commands on the frame and its engine: installs the document, upgrade,
+// The program's commands on the frame and its engine: installs the engine's document
+// commands, the upgrade,
 // configuration and About handlers, every rule-driven update handler, the run message, the
 // close request and the modem choice dialog.
 class CFrameCommands {
@@ -16,7 +16,6 @@ class CFrameCommands {
   explicit CFrameCommands(CMainFrame& frame);
   ~CFrameCommands();
 
-  CDocumentCommands& Documents() { return *m_pDocuments; }
   CUpgradeCommands& Upgrade() { return *m_pUpgrade; }
 
   void OnRunUpgrade();
@@ -26,7 +25,6 @@ class CFrameCommands {
   void Install();
 
   CMainFrame& m_frame;
-  std::unique_ptr<CDocumentCommands> m_pDocuments;
   std::unique_ptr<CUpgradeCommands> m_pUpgrade;
   std::unique_ptr<CCloseRequest> m_pClose;
 };

@@ -2,20 +2,17 @@
 
 #include "app/CmdUI.h"
 #include "app/MainFrame.h"
-#include "cmd/DocumentCommands.h"
+#include "run/DocumentCommands.h"
 #include "log/ZefraView.h"
 
 namespace zefra::gui {
 
 CUpgradeCommands::CUpgradeCommands(CMainFrame& frame, ZefraEngine& engine,
-                                   CDocumentCommands& documents)
+                                   DocumentCommands& documents)
     : m_frame(frame),
       m_commands(engine, frame.GetActiveView()->m_bRunPosted,
-                 {[&frame] { frame.GetActiveView()->ClearLog(); },
-                  [&frame] { frame.PostRunUpgrade(); },
-                  [&documents] { documents.OnSelectUpgradeFiles(); },
-                  [&documents] { documents.SaveSettingsIfBuilder(); },
-                  [&documents](const char* question) { documents.OfferSave(question); }}) {}
+                 documents.InitiateHooksWith([&frame] { frame.GetActiveView()->ClearLog(); },
+                                             [&frame] { frame.PostRunUpgrade(); })) {}
 
 std::string CUpgradeCommands::TitleBytes() const {
   return m_frame.PathBytes().empty() ? m_frame.DocumentTitle().toStdString()

@@ -5,12 +5,12 @@
 
 namespace zefra {
 class ZefraEngine;
+class DocumentCommands;
 }
 
 namespace zefra::gui {
 
 class CMainFrame;
-class CDocumentCommands;
 struct CCmdUI;
 
 // Initiate Upgrade, its update handler (which runs the detection a loaded record asks for and
@@ -18,7 +18,7 @@ struct CCmdUI;
 // and Detect Modems: the engine's commands over this window and its document commands.
 class CUpgradeCommands {
  public:
-  CUpgradeCommands(CMainFrame& frame, ZefraEngine& engine, CDocumentCommands& documents);
+  CUpgradeCommands(CMainFrame& frame, ZefraEngine& engine, DocumentCommands& documents);
 
   void OnInitiateUpgrade();
   void OnUpdateInitiateUpgrade(CCmdUI& cmdUI);

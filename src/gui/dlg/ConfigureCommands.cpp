@@ -43,6 +43,10 @@ bool ChooseModemWithDialog(QWidget* parent, const CZefraDoc& doc, const std::str
   CAutoConfigDlg dlg(parent, doc);
   dlg.m_strModem = doc.m_strSelectedModem;
   dlg.m_strPrompt = prompt;
+  // The engine's preselection, among the labels it offers.
+  dlg.m_nPreselected = chosenIndex >= 0 && chosenIndex < static_cast<int>(labels.size())
+                           ? chosenIndex
+                           : -1;
   if (dlg.exec() != QDialog::Accepted) return false;
   chosen = dlg.m_strModem;
   chosenIndex = -1;

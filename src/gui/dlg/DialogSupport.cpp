@@ -5,9 +5,6 @@
 #include <QStringDecoder>
 #include <vector>
 
-#include "core/StoredText.h"
-#include "discovery/ModemSelection.h"
-#include "ui/MessageBoxes.h"
 #include "ui/NameText.h"
 
 namespace zefra::gui {
@@ -37,15 +34,6 @@ std::string SelectedFileName(const QComboBox* list) {
   return list->currentIndex() < 0 ? std::string() : EntryBytes(list, list->currentIndex());
 }
 
-bool SelectedStoredName(QWidget* parent, const QComboBox* list, std::string& stored) {
-  const std::string name = SelectedFileName(list);
-  std::string letter;
-  if (StoredFromUtf8(name, stored, &letter)) return true;
-  StandardMessageBox(parent, "A settings file stores file names as Windows-1252 text, which has no " +
-                                 letter + ".\nRename " + name + ", or choose another file.");
-  return false;
-}
-
 QString FromCrLf(const std::string& s) {
   QString text = FromBytes(s);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -56,14 +44,6 @@ std::string ToCrLf(const QString& s) {
   QString text = s;
   text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   return ToBytes(text);
-}
-
-int SelectByPrefix(QComboBox* list, const std::string& text) {
-  std::vector<std::string> entries;
-  for (int i = 0; i < list->count(); ++i) entries.push_back(EntryBytes(list, i));
-  const int index = PreselectedModem(entries, text);
-  list->setCurrentIndex(index);
-  return index;
 }
 
 std::string SelectedText(const QComboBox* list) {

@@ -18,17 +18,11 @@ QString FromFileName(const std::string& name);
 void AddFileName(QComboBox* list, const std::string& name);
 // The bytes of the selected file name, or "" when nothing is selected.
 std::string SelectedFileName(const QComboBox* list);
-// The selected file name as the settings store it (their single-byte text); false, with the
-// person told why, when the name has a letter that text lacks.
-bool SelectedStoredName(QWidget* parent, const QComboBox* list, std::string& stored);
 
 // Multi-line edits hold their lines separated by CR LF in the document.
 QString FromCrLf(const std::string& s);
 std::string ToCrLf(const QString& s);
 
-// Selects the first entry that begins with `text` (for file names: their bytes), letter case
-// ignored; nothing is selected when none does. Returns the index, or -1.
-int SelectByPrefix(QComboBox* list, const std::string& text);
 // The text of the selected entry, or "" when nothing is selected.
 std::string SelectedText(const QComboBox* list);
 

@@ -47,13 +47,23 @@ CModemListDlg::CModemListDlg(QWidget* parent, const CZefraDoc& doc)
   m_pModemList->setMinimumContentsLength(40);
   m_pModemList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   m_pPrompt->setBuddy(m_pModemList);
+  connect(m_pModemList, &QComboBox::currentIndexChanged, this, &CModemListDlg::EnableOk);
+}
+
+void CModemListDlg::EnableOk() {
+  if (auto* ok = findChild<QPushButton*>(QStringLiteral("1")))
+    ok->setEnabled(m_pModemList->currentIndex() >= 0);
 }
 
 int CModemListDlg::exec() {
   m_pPrompt->setText(FromBytes(m_strPrompt));
   m_pModemList->clear();
-  for (int i : OfferedModemIndexes(m_doc)) m_pModemList->addItem(FromBytes(m_doc.m_astrLineNames[i]));
-  SelectByPrefix(m_pModemList, m_strModem);
+  const std::vector<int> offered = OfferedModemIndexes(m_doc);
+  for (int i : offered) m_pModemList->addItem(FromBytes(m_doc.m_astrLineNames[i]));
+  m_pModemList->setCurrentIndex(m_nPreselected == kByStoredModem
+                                    ? PreselectedModemChoice(m_doc, offered, m_strModem)
+                                    : m_nPreselected);
+  EnableOk();
   return QDialog::exec();
 }
 

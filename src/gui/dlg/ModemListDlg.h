@@ -13,12 +13,15 @@ namespace zefra::gui {
 
 // What the two modem selection dialogs share: the prompt (1011) over the list of found modems
 // (1086). The list offers the modems a choice may take, in discovery order, and preselects
-// the first one that begins with m_strModem.
+// as the engine does (PreselectedModemChoice over m_strModem, or m_nPreselected when the
+// caller gives it). OK stays disabled while no modem is selected.
 class CModemListDlg : public QDialog {
   Q_OBJECT
  public:
   std::string m_strModem;   // the chosen label; "" when nothing was chosen
   std::string m_strPrompt;  // shown above the list
+  int m_nPreselected = kByStoredModem;  // an index into the offered modems, or -1 for none
+  static constexpr int kByStoredModem = -2;
 
   int exec() override;
   void accept() override;
@@ -28,6 +31,9 @@ class CModemListDlg : public QDialog {
   QLabel* m_pPrompt = nullptr;
   QComboBox* m_pModemList = nullptr;
   const CZefraDoc& m_doc;
+
+ private:
+  void EnableOk();
 };
 
 // The modem choice: of the Configuration menu's Auto command, and of the upgrade run.

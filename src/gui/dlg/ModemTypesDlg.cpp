@@ -10,7 +10,7 @@
 
 namespace zefra::gui {
 
-CModemTypesDlg::CModemTypesDlg(QWidget* parent, CZefraDoc& doc) : QDialog(parent) {
+CModemTypesDlg::CModemTypesDlg(QWidget* parent, int& family) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Modem Types"));
   auto* group = new QGroupBox(QStringLiteral("Select Modem Type"), this);
   group->setObjectName(QStringLiteral("1008"));
@@ -30,9 +30,9 @@ CModemTypesDlg::CModemTypesDlg(QWidget* parent, CZefraDoc& doc) : QDialog(parent
                          Row{"1010", "Pramond 56k (X2)", kFamilyPramond}}) {
     auto* button = new QRadioButton(QString::fromLatin1(row.text), group);
     button->setObjectName(QString::fromLatin1(row.id));
-    const int family = row.family;
-    connect(button, &QRadioButton::clicked, this, [&doc, family, ok] {
-      doc.m_nModemFamily = family;
+    const int code = row.family;
+    connect(button, &QRadioButton::clicked, this, [&family, code, ok] {
+      family = code;
       ok->setEnabled(true);
     });
     groupLayout->addWidget(button);

@@ -1,19 +1,15 @@
 #pragma once
 #include <QDialog>
 
-namespace zefra {
-class CZefraDoc;
-}
-
 namespace zefra::gui {
 
-// The family of a new settings file. Each button writes its family code into the document
-// the moment it is clicked, so a Cancel afterwards keeps the last one clicked. No button is
-// selected when the dialog opens.
+// The family of a new settings file ("Modem Types", template 138). Each button writes its
+// family code into `family` the moment it is clicked. No button is selected when the dialog
+// opens, and OK waits for one.
 class CModemTypesDlg : public QDialog {
   Q_OBJECT
  public:
-  CModemTypesDlg(QWidget* parent, CZefraDoc& doc);
+  CModemTypesDlg(QWidget* parent, int& family);
 };
 
 }  // namespace zefra::gui

@@ -12,10 +12,9 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 #include "dlg/DialogSupport.h"
-#include "package/ZefraDoc.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ScreenFit.h"
 
@@ -57,7 +56,7 @@ QPlainTextEdit* MultiLineEdit(QWidget* parent) {
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
+COptionsDlg::COptionsDlg(QWidget* parent, OptionsTexts& texts) : QDialog(parent), m_texts(texts) {
   setWindowTitle(QStringLiteral("Options "));
   auto* grid = new QGridLayout;
   int row = 0;
@@ -68,43 +67,38 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
   label("Product Brand Name: ", 0);
   label("Product Name: ", 2);
   ++row;
-  grid->addWidget(AddLine("1018", &m_strBrandName, 80), row, 0, 1, 2);
-  grid->addWidget(AddLine("1019", &m_strProductName, 80), row++, 2);
+  grid->addWidget(AddField(1018), row, 0, 1, 2);
+  grid->addWidget(AddField(1019), row++, 2);
   label("Customer Support Phone#", 0);
   label("Firmware Revision:", 2);
   ++row;
-  grid->addWidget(AddLine("1020", &m_strSupportPhone, 30), row, 0, 1, 2);
-  grid->addWidget(AddLine("1014", &m_strFirmwareRevision, 15), row++, 2);
+  grid->addWidget(AddField(1020), row, 0, 1, 2);
+  grid->addWidget(AddField(1014), row++, 2);
   m_pRackBox = new QCheckBox(QStringLiteral("Upgrade ALL rack modems"), this);
   m_pRackBox->setObjectName(QStringLiteral("1021"));
   grid->addWidget(m_pRackBox, row, 0, 1, 2);
   label("(Rack based modems only)", 2);
   ++row;
-  for (auto [text, id, member] :
-       {std::tuple{"General Upgrade Message:", "1012", &m_strUpgradeMessage},
-        std::tuple{"Warning Message:", "1016", &m_strWarningMessage},
-        std::tuple{"Bit Pump Exception Message:", "1017", &m_strBitPumpMessage}}) {
-    label(text, 0, 3);
+  for (int id : {1012, 1016, 1017}) {
+    QWidget* edit = AddField(id);
+    label(m_fields.back().field->label, 0, 3);
     ++row;
-    grid->addWidget(AddText(id, member), row++, 0, 1, 3);
+    grid->addWidget(edit, row++, 0, 1, 3);
   }
   label("AT Commands", 0);
   label("Allowable Responses", 2);
   ++row;
-  for (auto [commandId, command, responseId, response] :
-       {std::tuple{"1023", &m_strAtCommand1, "1015", &m_strResponse1},
-        std::tuple{"1024", &m_strAtCommand2, "1022", &m_strResponse2},
-        std::tuple{"1025", &m_strAtCommand3, "1013", &m_strResponse3}}) {
-    grid->addWidget(AddLine(commandId, command, 0), row, 0, Qt::AlignTop);
+  for (auto [commandId, responseId] : {std::pair{1023, 1015}, std::pair{1024, 1022},
+                                        std::pair{1025, 1013}}) {
+    grid->addWidget(AddField(commandId), row, 0, Qt::AlignTop);
     grid->addWidget(new QLabel(QStringLiteral("--->"), this), row, 1, Qt::AlignTop);
-    grid->addWidget(AddText(responseId, response), row++, 2);
+    grid->addWidget(AddField(responseId), row++, 2);
   }
-  for (auto [text, id, member] :
-       {std::tuple{"Response Str Test", "1026", &m_strResponseTest},
-        std::tuple{"User Info Str Message", "1027", &m_strUserInfoMessage}}) {
-    label(text, 0, 3);
+  for (int id : {1026, 1027}) {
+    QWidget* edit = AddField(id);
+    label(m_fields.back().field->label, 0, 3);
     ++row;
-    grid->addWidget(AddText(id, member), row++, 0, 1, 3);
+    grid->addWidget(edit, row++, 0, 1, 3);
   }
   grid->setColumnStretch(0, 2);
   grid->setColumnStretch(2, 3);
@@ -138,89 +132,58 @@ void COptionsDlg::showEvent(QShowEvent* event) {
   FitOnScreen(this);
 }
 
-QLineEdit* COptionsDlg::AddLine(const char* id, std::string* member, int limit) {
-  auto* edit = new QLineEdit(this);
-  if (limit > 0) edit->setValidator(new CLengthCeiling(limit, edit));
-  edit->setObjectName(QString::fromLatin1(id));
-  m_lines.push_back({member, edit, limit});
-  return edit;
-}
-
-QPlainTextEdit* COptionsDlg::AddText(const char* id, std::string* member) {
-  QPlainTextEdit* edit = MultiLineEdit(this);
-  edit->setObjectName(QString::fromLatin1(id));
-  m_texts.push_back({member, edit});
-  return edit;
-}
-
-void COptionsDlg::CopyFrom(const CZefraDoc& doc) {
-  m_strBrandName = doc.m_strBrandName;
-  m_strProductName = doc.m_strProductName;
-  m_strSupportPhone = doc.m_strSupportPhone;
-  m_strFirmwareRevision = doc.m_strFirmwareRevision;
-  m_bUpgradeAllRackModems = doc.m_bUpgradeAllRackModems;
-  m_strUpgradeMessage = doc.m_strUpgradeMessage;
-  m_strWarningMessage = doc.m_strWarningMessage;
-  m_strBitPumpMessage = doc.m_strBitPumpMessage;
-  m_strAtCommand1 = doc.m_strAtCommand1;
-  m_strResponse1 = doc.m_strResponse1;
-  m_strAtCommand2 = doc.m_strAtCommand2;
-  m_strResponse2 = doc.m_strResponse2;
-  m_strAtCommand3 = doc.m_strAtCommand3;
-  m_strResponse3 = doc.m_strResponse3;
-  m_strResponseTest = doc.m_strResponseTest;
-  m_strUserInfoMessage = doc.m_strUserInfoMessage;
-}
-
-void COptionsDlg::CopyTo(CZefraDoc& doc) const {
-  doc.m_strBrandName = m_strBrandName;
-  doc.m_strProductName = m_strProductName;
-  doc.m_strSupportPhone = m_strSupportPhone;
-  doc.m_strFirmwareRevision = m_strFirmwareRevision;
-  doc.m_bUpgradeAllRackModems = m_bUpgradeAllRackModems;
-  doc.m_strUpgradeMessage = m_strUpgradeMessage;
-  doc.m_strWarningMessage = m_strWarningMessage;
-  doc.m_strBitPumpMessage = m_strBitPumpMessage;
-  doc.m_strAtCommand1 = m_strAtCommand1;
-  doc.m_strResponse1 = m_strResponse1;
-  doc.m_strAtCommand2 = m_strAtCommand2;
-  doc.m_strResponse2 = m_strResponse2;
-  doc.m_strAtCommand3 = m_strAtCommand3;
-  doc.m_strResponse3 = m_strResponse3;
-  doc.m_strResponseTest = m_strResponseTest;
-  doc.m_strUserInfoMessage = m_strUserInfoMessage;
+QWidget* COptionsDlg::AddField(int id) {
+  const OptionsField* field = nullptr;
+  for (const OptionsField& f : kOptionsFields)
+    if (f.id == id) field = &f;
+  Field entry{field};
+  QWidget* widget;
+  if (field->multiLine) {
+    entry.text = MultiLineEdit(this);
+    widget = entry.text;
+  } else {
+    entry.line = new QLineEdit(this);
+    if (field->limit > 0) entry.line->setValidator(new CLengthCeiling(field->limit, entry.line));
+    widget = entry.line;
+  }
+  widget->setObjectName(QString::number(id));
+  m_fields.push_back(entry);
+  return widget;
 }
 
 int COptionsDlg::exec() {
-  for (const SingleLine& line : m_lines) SetEditText(line.edit, FromBytes(*line.member));
-  for (const MultiLine& text : m_texts) text.edit->setPlainText(FromCrLf(*text.member));
-  m_pRackBox->setChecked(m_bUpgradeAllRackModems != 0);
+  for (const Field& f : m_fields) {
+    const std::string& value = m_texts.*(f.field->member);
+    if (f.line)
+      SetEditText(f.line, FromBytes(value));
+    else
+      f.text->setPlainText(FromCrLf(value));
+  }
+  m_pRackBox->setChecked(m_texts.m_bUpgradeAllRackModems != 0);
   return QDialog::exec();
 }
 
-void COptionsDlg::accept() {
-  for (const SingleLine& line : m_lines) {
-    if (line.limit > 0 && line.edit->text().size() > line.limit) {
-      StandardMessageBox(this, "Please enter no more than " + std::to_string(line.limit) +
-                              " characters.");
-      line.edit->setFocus();
-      line.edit->selectAll();
-      return;
-    }
-  }
-  for (const SingleLine& line : m_lines) *line.member = ToBytes(line.edit->text());
-  for (const MultiLine& text : m_texts) *text.member = ToCrLf(text.edit->toPlainText());
-  m_bUpgradeAllRackModems = m_pRackBox->isChecked() ? 1 : 0;
-  QDialog::accept();
+OptionsTexts COptionsDlg::ReadControls() const {
+  OptionsTexts read = m_texts;
+  for (const Field& f : m_fields)
+    read.*(f.field->member) = f.line ? ToBytes(f.line->text()) : ToCrLf(f.text->toPlainText());
+  read.m_bUpgradeAllRackModems = m_pRackBox->isChecked() ? 1 : 0;
+  return read;
 }
 
-bool EditOptions(QWidget* parent, CZefraDoc& doc) {
-  COptionsDlg dlg(parent);
-  dlg.CopyFrom(doc);
-  if (dlg.exec() != QDialog::Accepted) return false;
-  dlg.CopyTo(doc);
-  doc.m_bSettingsChanged = 1;
-  return true;
+void COptionsDlg::accept() {
+  const OptionsTexts read = ReadControls();
+  if (const OptionsField* over = OptionsFieldOverLimit(read)) {
+    StandardMessageBox(this, OptionsLimitMessage(over->limit));
+    for (const Field& f : m_fields) {
+      if (f.field != over) continue;
+      f.line->setFocus();
+      f.line->selectAll();
+    }
+    return;
+  }
+  m_texts = read;
+  QDialog::accept();
 }
 
 }  // namespace zefra::gui

@@ -55,12 +55,18 @@ void CResultsPrinter::OnPrint(QPainter& painter, QPrinter& printer, int page) {
   const int width = static_cast<int>(printer.pageLayout().paintRectPixels(printer.resolution()).width());
   const int x = m_doc.m_nCharWidth * printer.resolution() / kTwipsPerInch;
   painter.setPen(Qt::black);
-  painter.drawText(QRect(x, 0, width - x, spacing), Qt::AlignLeft, header[0]);
-  painter.drawText(QRect(0, 0, width, spacing), Qt::AlignHCenter, header[1]);
-  painter.drawText(QRect(0, 0, width, spacing), Qt::AlignRight, header[2]);
+  const PageHeaderPlacement at =
+      PlacePageHeader(width, x, fm.averageCharWidth() * 2, fm.horizontalAdvance(header[0]),
+                      fm.horizontalAdvance(header[1]), fm.horizontalAdvance(header[2]));
+  painter.drawText(QRect(at.titleX, at.titleLine * spacing, width - at.titleX, spacing),
+                   Qt::AlignLeft, fm.elidedText(header[0], Qt::ElideRight, width - at.titleX));
+  painter.drawText(QRect(at.printedX, at.printedLine * spacing, width - at.printedX, spacing),
+                   Qt::AlignLeft, header[1]);
+  painter.drawText(QRect(at.pageX, at.pageLine * spacing, width - at.pageX, spacing),
+                   Qt::AlignLeft, header[2]);
   painter.setFont(previous);
   painter.save();
-  painter.translate(0, 2 * spacing);
+  painter.translate(0, (at.lines + 1) * spacing);
   OnDraw(painter, printer);
   painter.restore();
 }

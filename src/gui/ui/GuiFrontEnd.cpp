@@ -32,12 +32,26 @@ QString Latin1(const std::string& s) {
 GuiFrontEnd::GuiFrontEnd(QWidget& frame, CZefraView& view) : m_frame(frame), m_view(view) {}
 
 GuiFrontEnd::~GuiFrontEnd() {
+  WithdrawQuestion();
   while (m_nWaitCursors-- > 0) QApplication::restoreOverrideCursor();
 }
 
 MsgAnswer GuiFrontEnd::MessageBox(const std::string& text, const std::string& caption,
                                   MsgButtons buttons, MsgIcon icon) {
   return ShowMessageBox(&m_frame, text, caption, buttons, icon);
+}
+
+void GuiFrontEnd::AskWithoutWaiting(const std::string& text, const std::string& caption,
+                                    MsgButtons buttons, MsgIcon icon,
+                                    std::function<void(MsgAnswer)> answered) {
+  WithdrawQuestion();
+  m_pQuestion = AskOpenQuestion(&m_frame, text, caption, buttons, icon, std::move(answered));
+}
+
+void GuiFrontEnd::WithdrawQuestion() {
+  // Deleted without an answer: its finished signal goes with it.
+  delete m_pQuestion.data();
+  m_pQuestion = nullptr;
 }
 
 void GuiFrontEnd::AppendLogLine(const std::string& line) { m_view.AppendLogLine(line); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "core/FrontEnd.h"
 
-class QWidget;
 
 namespace zefra::gui {
 
@@ -28,6 +29,10 @@ class GuiFrontEnd : public FrontEnd {
 
   MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) override;
+  void AskWithoutWaiting(const std::string& text, const std::string& caption,
+                         MsgButtons buttons, MsgIcon icon,
+                         std::function<void(MsgAnswer)> answered) override;
+  void WithdrawQuestion() override;
   void AppendLogLine(const std::string& line) override;
   void ShowStatusText(const std::string& text) override;
   void UpdateStatusLine() override;
@@ -61,6 +66,8 @@ class GuiFrontEnd : public FrontEnd {
 
   CUpgradeProgressWnd* ProgressWindow() const { return m_pProgress.get(); }
   CSystemConfigDlg* ProbingNotice() const { return m_pProbing.get(); }
+  // The question left open while the program works on, if one is.
+  QWidget* OpenQuestion() const { return m_pQuestion; }
   // True while an engine wait is in progress somewhere up the stack.
   static bool IsWaiting();
 
@@ -71,6 +78,7 @@ class GuiFrontEnd : public FrontEnd {
   std::unique_ptr<CSystemConfigDlg> m_pProbing;
   ModemChooser m_chooser;
   std::function<void()> m_onProgressClose;
+  QPointer<QWidget> m_pQuestion;
   int m_nWaitCursors = 0;
   bool m_bProbingCancelled = false;  // of the last notice, once it is gone
 };

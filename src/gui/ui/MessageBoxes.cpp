@@ -12,7 +12,6 @@ namespace zefra::gui {
 namespace {
 
 MessageBoxAnswerer* g_answerer = nullptr;
-bool g_bDefaultNo = false;
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
@@ -48,6 +47,24 @@ MsgAnswer FromQt(int button, MsgButtons buttons) {
   return MsgAnswer::Ok;
 }
 
+// Messages name files by their bytes: decoded as names are, not as Latin-1.
+void FitBox(QMessageBox& box, bool defaultNo) {
+  if (defaultNo) {
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+  }
+  // A short text makes a narrow box, and the window manager then cuts its caption ("Exit
+  // P...gram"): the box is made wide enough for the caption, its window icon and buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                       6 * QFontMetrics(titleFont).height();
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
+
 }  // namespace
 
 QWidget* DialogParent(QWidget* parent) {
@@ -64,29 +81,36 @@ MessageBoxAnswerer* SetMessageBoxAnswerer(MessageBoxAnswerer* answerer) {
   return previous;
 }
 
-CDefaultToNo::CDefaultToNo() : m_bPrevious(g_bDefaultNo) { g_bDefaultNo = true; }
-CDefaultToNo::~CDefaultToNo() { g_bDefaultNo = m_bPrevious; }
-
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          MsgButtons buttons, MsgIcon icon) {
-  const bool defaultNo = g_bDefaultNo && buttons == MsgButtons::YesNo;
-  if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon, defaultNo});
-  // Messages name files by their bytes: decoded as names are, not as Latin-1.
+  if (g_answerer) return g_answerer->Answer({text, caption, buttons, icon, false});
   QMessageBox box(ToQt(icon), FromNameBytes(caption), FromNameBytes(text), ToQt(buttons),
                   DialogParent(parent));
-  if (defaultNo) box.setDefaultButton(QMessageBox::No);
-  // A short text makes a narrow box, and the window manager then cuts its caption ("Exit
-  // P...gram"): the box is made wide enough for the caption, its window icon and buttons.
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    QFont titleFont = box.font();
-    titleFont.setBold(true);
-    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
-                       6 * QFontMetrics(titleFont).height();
-    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
-  }
+  FitBox(box, false);
   const int button = box.exec();
   return FromQt(button, buttons);
+}
+
+QWidget* AskOpenQuestion(QWidget* parent, const std::string& text, const std::string& caption,
+                         MsgButtons buttons, MsgIcon icon,
+                         std::function<void(MsgAnswer)> answered) {
+  const MessageBoxRequest request{text, caption, buttons, icon, buttons == MsgButtons::YesNo};
+  if (g_answerer && g_answerer->AnswersOpenQuestion(request)) {
+    answered(g_answerer->Answer(request));
+    return nullptr;
+  }
+  auto* box = new QMessageBox(ToQt(icon), FromNameBytes(caption), FromNameBytes(text),
+                              ToQt(buttons), DialogParent(parent));
+  FitBox(*box, request.defaultNo);
+  box->setWindowModality(Qt::NonModal);
+  QObject::connect(box, &QDialog::finished, box, [box, buttons, answered] {
+    box->deleteLater();
+    answered(FromQt(box->standardButton(box->clickedButton()), buttons));
+  });
+  box->show();
+  box->raise();
+  box->activateWindow();
+  return box;
 }
 
 MsgAnswer StandardMessageBox(QWidget* parent, const std::string& text, MsgButtons buttons,

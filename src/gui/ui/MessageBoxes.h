@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "core/FrontEnd.h"
@@ -22,6 +23,12 @@ class MessageBoxAnswerer {
  public:
   virtual ~MessageBoxAnswerer() = default;
   virtual MsgAnswer Answer(const MessageBoxRequest& box) = 0;
+  // A question left open while the program works on: true answers it at once from Answer;
+  // false lets the real box show, for the test to answer in the window.
+  virtual bool AnswersOpenQuestion(const MessageBoxRequest& box) {
+    (void)box;
+    return true;
+  }
 };
 
 // Installs `answerer` for every box the program shows (nullptr restores real boxes); returns
@@ -37,18 +44,12 @@ QWidget* DialogParent(QWidget* parent);
 // A box with the given caption; it shows only the icon it is given.
 MsgAnswer ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                          MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
-// While one lives, Yes/No questions default to No (Enter and Escape answer No).
-class CDefaultToNo {
- public:
-  CDefaultToNo();
-  ~CDefaultToNo();
-  CDefaultToNo(const CDefaultToNo&) = delete;
-  CDefaultToNo& operator=(const CDefaultToNo&) = delete;
-
- private:
-  bool m_bPrevious;
-};
-
+// A question that leaves the program working while it is open (Enter and Escape answer No):
+// a box shown without a loop of its own; `answered` runs when the person answers. Returns the
+// box, which goes by itself once answered, or nullptr when it was answered at once.
+QWidget* AskOpenQuestion(QWidget* parent, const std::string& text, const std::string& caption,
+                         MsgButtons buttons, MsgIcon icon,
+                         std::function<void(MsgAnswer)> answered);
 // The program's standard box: caption "Zefra", exclamation icon unless another is named.
 MsgAnswer StandardMessageBox(QWidget* parent, const std::string& text,
                              MsgButtons buttons = MsgButtons::Ok,

@@ -1,6 +1,6 @@
-#include "FailureSummary.h"
+#include "log/FailureSummary.h"
 
-namespace zefra::cli {
+namespace zefra {
 
 namespace {
 
@@ -30,11 +30,9 @@ std::string Seconds(uint32_t ms) {
   return text + " s";
 }
 
-}  // namespace
-
-std::string FailureSummary(const UpgradeTrail& trail, const std::string& device) {
-  if (trail.port.empty()) return {};
-  std::string text = "the upgrade failed on " + trail.port;
+// One port's account: "COM1 (/dev/pts/3) at line 57 of fw.s37: the modem answered ..."
+std::string PortAccount(const PortTrail& trail, const std::string& device) {
+  std::string text = trail.port;
   if (!device.empty()) text += " (" + device + ")";
   if (trail.imageLine > 0) {
     text += (trail.imageEnded ? " after the last line of " : " at line " +
@@ -44,6 +42,8 @@ std::string FailureSummary(const UpgradeTrail& trail, const std::string& device)
   } else if (!trail.command.empty()) {
     text += " after " + Quoted(trail.command);
   }
+  if (!trail.portFault.empty()) return text + ": " + trail.portFault;
+  if (trail.portLost) return text + ": the port went away (the modem hung up or was unplugged)";
   if (trail.writeRefused) return text + ": the modem took no more bytes";
   const std::string answer = OneLine(trail.heard);
   if (!trail.awaited.empty()) {
@@ -57,4 +57,30 @@ std::string FailureSummary(const UpgradeTrail& trail, const std::string& device)
   return text + ": the modem answered " + Quoted(trail.heard);
 }
 
-}  // namespace zefra::cli
+}  // namespace
+
+std::string FailureSummary(const UpgradeTrail& trail, const DeviceOf& deviceOf) {
+  const auto device = [&](const std::string& port) {
+    return deviceOf ? deviceOf(port) : std::string();
+  };
+  // A rack: the ports that dropped out are the failure.
+  if (!trail.dropped.empty()) {
+    std::string text = "the upgrade failed on ";
+    for (size_t i = 0; i < trail.dropped.size(); ++i)
+      text += (i ? "; on " : "") + PortAccount(trail.dropped[i], device(trail.dropped[i].port));
+    return text;
+  }
+  if (trail.port.empty()) return {};
+  return "the upgrade failed on " + PortAccount(trail, device(trail.port));
+}
+
+std::string PortFailureSummary(const UpgradeTrail& trail, const std::string& port,
+                               const std::string& device) {
+  for (const PortTrail& drop : trail.dropped)
+    if (drop.port == port) return "the upgrade failed on " + PortAccount(drop, device);
+  if (trail.dropped.empty() && trail.port == port)
+    return "the upgrade failed on " + PortAccount(trail, device);
+  return {};
+}
+
+}  // namespace zefra
