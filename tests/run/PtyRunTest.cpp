@@ -88,12 +88,14 @@ TEST_F(PtyRunTest, ARackPortLockedAfterDetectionIsReportedAsFailed) {
 
   Run();
   const auto& log = h->ui.logLines;
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end() - 1),
             (std::vector<std::string>{"Korvo Calvent on COM1 upgrade successful",
                                       "Korvo Calvent on COM2 upgrade unsuccessful",
-                                      "Some Calvent rack modems failed firmware upgrade!"}))
-      << log.back();
+                                      "Some Calvent rack modems failed firmware upgrade!"}));
+  // The locked port, and only it, is named in the closing account.
+  EXPECT_EQ(log.back().rfind("The upgrade failed on COM2 (", 0), 0u) << log.back();
+  EXPECT_NE(log.back().find("): the port did not open"), std::string::npos) << log.back();
   EXPECT_EQ(doc.m_strOutcome, "Firmware upgrade failed");
   EXPECT_EQ(doc.m_bUpgradePassed, 0);
   EXPECT_EQ(Got(1), image);

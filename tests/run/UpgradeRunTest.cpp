@@ -285,7 +285,9 @@ TEST_F(RackRunTest, NamedPortsWithoutARackModemStartDroppedOutAndLeaveNoTrace) {
   run.OnRunUpgrade();
   EXPECT_EQ(ui.logLines, (Strings{"COM2: no Calvent rack modem answered; it is left out",
                                   "COM7: no Calvent rack modem answered; it is left out",
-                                  "Setting up modem ports"}));
+                                  "Setting up modem ports",
+                                  "The upgrade failed on COM2: no Calvent rack modem answered "
+                                  "there; on COM7: no Calvent rack modem answered there"}));
   EXPECT_EQ(activeDuring[1], 0);
   EXPECT_EQ(savedDuring[1], 2);
   EXPECT_EQ(activeDuring[4], 0);
