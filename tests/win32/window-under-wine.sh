@@ -178,7 +178,7 @@ damaged_package() {
   head -c -1000 veloma-window.exe >damaged-window.exe
   start_window damaged-window.exe &&
     box Zefra "Corrupt or bad executable file" Return &&
-    wait_window "Untitled - Zefra" && press alt+F4 &&
+    wait_window "damaged-window.exe - Zefra" && press alt+F4 &&
     ends 1
 }
 
@@ -321,7 +321,7 @@ if [ -x "$window_exe" ]; then
   "$cli" set veloma-window.zsp m_strLoadModuleFile=NOFILE >/dev/null
   "$cli" build veloma-window.zsp --program "$window_exe" -o veloma-window.exe >/dev/null
   check "an upgrade executable upgrades the modem by itself and closes (exit 0)" in_window upgrades_the_modem
-  check "a damaged package: the reader's message, an empty window that closes without a question (exit 1)" in_window damaged_package
+  check "a damaged package: the reader's message, an empty window named after the executable that closes without a question (exit 1)" in_window damaged_package
   check "no modem: the message, the program ends (exit 1)" in_window no_modem
   check "a modem silent mid-image: the failure report and the outcome (exit 1)" in_window silent_modem
   check "a close request during the run aborts it, the program ends (exit 130)" in_window close_during_run
