@@ -122,7 +122,7 @@ TEST_F(DocumentCommandsTest, NewWithoutAFamilyPutsTheDocumentBackAndRemovesTheEm
     EXPECT_EQ(doc.m_strLoadModuleFile, "a.S37");
     EXPECT_EQ(doc.m_szSettingsDir, settingsDir);
     EXPECT_EQ(docs.PathName(), openPath);
-    EXPECT_EQ(fs::current_path().string() + "/", settingsDir);
+    EXPECT_EQ((fs::current_path() / "").string(), settingsDir);
   }
   EXPECT_TRUE(dialogs.fileRequests.empty());
 }
@@ -183,10 +183,11 @@ TEST_F(DocumentCommandsTest, SaveWritesTheNamedFileAndSaveAsNamesANewOne) {
   EXPECT_EQ(reread.m_strBrandName, "Changed");
 
   // A save that cannot write: told with the full path, and remembered as failed.
-  docs.SetPathName(ws.Path("gone/x.zsp"), false);
+  const std::string gone = (fs::path(ws.Path("gone")) / "x.zsp").string();
+  docs.SetPathName(gone, false);
   docs.OnFileSave();
   ASSERT_FALSE(ui.boxes.empty());
-  EXPECT_EQ(ui.boxes.back().text, "Could not save rsp file " + ws.Path("gone/x.zsp"));
+  EXPECT_EQ(ui.boxes.back().text, "Could not save rsp file " + gone);
   EXPECT_EQ(ui.boxes.back().caption, "File Save Error");
   EXPECT_EQ(doc.m_bSaveFailed, 1);
 }

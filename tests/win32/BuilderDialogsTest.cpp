@@ -194,6 +194,7 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
   texts.m_strAtCommand3 = "ati9";
   texts.m_bUpgradeAllRackModems = 1;
   HWND focusAfterRefusal = nullptr;
+  DWORD selStart = 1, selEnd = 0;
   int showings = 0;
   ModalActor actor(L"Options ", [&](HWND d) {
     ++showings;
@@ -201,6 +202,8 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
     EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_ALL_RACK), BST_CHECKED);
     SendMessageW(d, WM_COMMAND, IDOK, 0);  // refused: the box, and the dialog stays
     focusAfterRefusal = GetFocus();
+    SendDlgItemMessageW(d, IDC_OPT_BRAND, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                        reinterpret_cast<LPARAM>(&selEnd));
     SetDlgItemTextW(d, IDC_OPT_BRAND, L"Korvo");
     SetDlgItemTextW(d, IDC_OPT_RESPONSE1, L"OK\r\nREADY");
     Command(d, IDOK);
@@ -208,7 +211,11 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
   ASSERT_EQ(dialogs.EditOptions(texts), DialogResult::Ok);
   EXPECT_EQ(showings, 1);
   ASSERT_EQ(ui.BoxTexts(), std::vector<std::string>{"Please enter no more than 80 characters."});
-  EXPECT_EQ(GetDlgCtrlID(focusAfterRefusal), IDC_OPT_BRAND);
+  // The refused field is selected whole; it also has the focus where the dialog is active (a
+  // dialog that is not the foreground window, as under a test's X server, keeps none).
+  EXPECT_EQ(selStart, 0u);
+  EXPECT_EQ(selEnd, 81u);
+  if (focusAfterRefusal) EXPECT_EQ(GetDlgCtrlID(focusAfterRefusal), IDC_OPT_BRAND);
   EXPECT_EQ(texts.m_strBrandName, "Korvo");
   EXPECT_EQ(texts.m_strProductName, "V\xe9loma");
   EXPECT_EQ(texts.m_strUpgradeMessage, "Line one\r\nLine two");
