@@ -94,6 +94,8 @@ builder_tessin() {
 # A file that is no settings file: the reader's message, and the document stays as it was.
 failed_open_keeps_document() {
   rm -rf builder && mkdir builder && cp veloma.zsp fw.s37 builder/ && cd builder || return 1
+  # A modem for the detection the opened settings ask for: without one it says so in a box.
+  start_modems veloma 1 Veloma
   start_window "$window_exe" veloma.zsp /m &&
     wait_window "veloma.zsp - Zefra" && probe_ends &&
     press ctrl+o && wait_window "Open Zefra zsp File" && type_name fw.s37 && press Return &&
