@@ -201,7 +201,8 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
     EXPECT_EQ(ItemText(d, IDC_OPT_PRODUCT), L"V\u00e9loma");
     EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_ALL_RACK), BST_CHECKED);
     SendMessageW(d, WM_COMMAND, IDOK, 0);  // refused: the box, and the dialog stays
-    focusAfterRefusal = GetFocus();
+    // Only a control of the dialog counts: where the dialog is not active the focus is elsewhere.
+    focusAfterRefusal = GetParent(GetFocus()) == d ? GetFocus() : nullptr;
     SendDlgItemMessageW(d, IDC_OPT_BRAND, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                         reinterpret_cast<LPARAM>(&selEnd));
     SetDlgItemTextW(d, IDC_OPT_BRAND, L"Korvo");
@@ -211,8 +212,8 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
   ASSERT_EQ(dialogs.EditOptions(texts), DialogResult::Ok);
   EXPECT_EQ(showings, 1);
   ASSERT_EQ(ui.BoxTexts(), std::vector<std::string>{"Please enter no more than 80 characters."});
-  // The refused field is selected whole; it also has the focus where the dialog is active (a
-  // dialog that is not the foreground window, as under a test's X server, keeps none).
+  // The refused field is selected whole; it also has the focus where the dialog holds it (not
+  // so a dialog that is not the foreground window, as under a test's X server).
   EXPECT_EQ(selStart, 0u);
   EXPECT_EQ(selEnd, 81u);
   if (focusAfterRefusal) EXPECT_EQ(GetDlgCtrlID(focusAfterRefusal), IDC_OPT_BRAND);
