@@ -162,7 +162,7 @@ start_modems veloma 1 Veloma
 check "ctest under Wine" env ZEFRA_TEST_PORT=COM5 \
   ctest --test-dir "$windows" --output-on-failure -j 1
 
-received() { for n in "$@"; do cmp -s fw.s37 "got$n.s37" || return 1; done; }
+received() { for n in "$@"; do cmp -s fw.s37 "$work/got$n.s37" || return 1; done; }
 upgrade() {  # LOG FILE PORT...: zefra-cli.exe upgrade, its output in LOG
   local log=$1 file=$2
   shift 2
