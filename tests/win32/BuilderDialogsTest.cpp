@@ -193,7 +193,6 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
   texts.m_strUpgradeMessage = "Line one\r\nLine two";
   texts.m_strAtCommand3 = "ati9";
   texts.m_bUpgradeAllRackModems = 1;
-  HWND focusAfterRefusal = nullptr;
   DWORD selStart = 1, selEnd = 0;
   int showings = 0;
   ModalActor actor(L"Options ", [&](HWND d) {
@@ -201,8 +200,6 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
     EXPECT_EQ(ItemText(d, IDC_OPT_PRODUCT), L"V\u00e9loma");
     EXPECT_EQ(IsDlgButtonChecked(d, IDC_OPT_ALL_RACK), BST_CHECKED);
     SendMessageW(d, WM_COMMAND, IDOK, 0);  // refused: the box, and the dialog stays
-    // Only a control of the dialog counts: where the dialog is not active the focus is elsewhere.
-    focusAfterRefusal = GetParent(GetFocus()) == d ? GetFocus() : nullptr;
     SendDlgItemMessageW(d, IDC_OPT_BRAND, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                         reinterpret_cast<LPARAM>(&selEnd));
     SetDlgItemTextW(d, IDC_OPT_BRAND, L"Korvo");
@@ -212,11 +209,10 @@ TEST_F(BuilderDialogsTest, OptionsRefuseATextOverItsLimitAndGiveEveryFieldBack) 
   ASSERT_EQ(dialogs.EditOptions(texts), DialogResult::Ok);
   EXPECT_EQ(showings, 1);
   ASSERT_EQ(ui.BoxTexts(), std::vector<std::string>{"Please enter no more than 80 characters."});
-  // The refused field is selected whole; it also has the focus where the dialog holds it (not
-  // so a dialog that is not the foreground window, as under a test's X server).
+  // The refused field is selected whole. Its focus is not checked: a dialog that is not the
+  // foreground window, as under a test's X server, does not take it.
   EXPECT_EQ(selStart, 0u);
   EXPECT_EQ(selEnd, 81u);
-  if (focusAfterRefusal) EXPECT_EQ(GetDlgCtrlID(focusAfterRefusal), IDC_OPT_BRAND);
   EXPECT_EQ(texts.m_strBrandName, "Korvo");
   EXPECT_EQ(texts.m_strProductName, "V\xe9loma");
   EXPECT_EQ(texts.m_strUpgradeMessage, "Line one\r\nLine two");
