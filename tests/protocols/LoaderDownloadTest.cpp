@@ -71,6 +71,20 @@ class LoaderDownloadTest : public ProtocolTest {
 
   std::vector<std::string> FirmwareLines() const { return Lines(firmware); }
 
+  // A modem that answers the requests only, with the module file cut to `size` bytes as the
+  // download is requested: the image then ends before its counted length.
+  void ShrinkModuleAtRequest(ScriptedModem& side, uintmax_t size) {
+    side.clock = &h.clock;
+    side.On("at&f\r\n", "OK\r\n");
+    side.On("AT&f\r\n", "OK\r\n");
+    side.On("at**0\r\n", "Download initiated ..\r\n");
+    port.onWrite = [this, size, inner = port.onWrite](const std::string& bytes) {
+      if (bytes == "at**0\r\n" && std::filesystem::file_size(dir.path() + "/loader.s37") > 0)
+        std::filesystem::resize_file(dir.path() + "/loader.s37", size);
+      inner(bytes);
+    };
+  }
+
   std::string loader, firmware, loaderGot, firmwareGot;
   bool inLoader = true;
   size_t flashCodeEarlyBy = 0;
@@ -286,15 +300,7 @@ TEST_F(LoaderDownloadTest, ModuleThatEndsShortWithAFailedLineIsRetriedTwiceThenR
   const std::string shortModule = lines[0] + lines[1] + lines[2];
   modem.onLine = nullptr;
   ScriptedModem loaderSide(port);
-  loaderSide.clock = &h.clock;
-  loaderSide.On("at&f\r\n", "OK\r\n");
-  loaderSide.On("AT&f\r\n", "OK\r\n");
-  loaderSide.On("at**0\r\n", "Download initiated ..\r\n");
-  port.onWrite = [&, inner = port.onWrite](const std::string& bytes) {
-    if (bytes == "at**0\r\n" && std::filesystem::file_size(dir.path() + "/loader.s37") > 0)
-      std::filesystem::resize_file(dir.path() + "/loader.s37", shortModule.size());
-    inner(bytes);
-  };
+  ShrinkModuleAtRequest(loaderSide, shortModule.size());
   RefuseLine(lines[1], 3);
   EXPECT_EQ(protocols.RunLoaderDownload(), 1);
   EXPECT_EQ(loaderSide.Count("at**0\r\n"), 3);
@@ -319,15 +325,7 @@ TEST_F(LoaderDownloadTest, LoaderRetryStartsOnALineOfItsOwn) {
   const std::string shortModule = lines[0] + lines[1] + lines[2];
   modem.onLine = nullptr;
   ScriptedModem loaderSide(port);
-  loaderSide.clock = &h.clock;
-  loaderSide.On("at&f\r\n", "OK\r\n");
-  loaderSide.On("AT&f\r\n", "OK\r\n");
-  loaderSide.On("at**0\r\n", "Download initiated ..\r\n");
-  port.onWrite = [&, inner = port.onWrite](const std::string& bytes) {
-    if (bytes == "at**0\r\n" && std::filesystem::file_size(dir.path() + "/loader.s37") > 0)
-      std::filesystem::resize_file(dir.path() + "/loader.s37", shortModule.size());
-    inner(bytes);
-  };
+  ShrinkModuleAtRequest(loaderSide, shortModule.size());
   CutLine(lines[2], 7);
   protocols.RunLoaderDownload();
   EXPECT_EQ(loaderSide.Count(lines[2].substr(0, 7) + "\r\n"), 1);  // the cut line, ended
