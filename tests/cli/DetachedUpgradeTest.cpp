@@ -8,6 +8,7 @@
 
 #include "Processes.h"
 #include "SRecord.h"
+#include "VelomaUpgradeFixture.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::test {
@@ -16,23 +17,7 @@ namespace {
 const std::string kCli = BuiltProgram("src/cli/zefra-cli");
 const std::string kSim = BuiltProgram("tools/modem-sim/zefra-modem-sim");
 
-struct DetachedUpgrade : ::testing::Test {
-  TempDir dir;
-  std::string settings, image;
-  int noInput = ::open("/dev/null", O_RDONLY);
-
-  DetachedUpgrade() {
-    // 200 data lines: the modem's pause after each makes it some seconds, long enough to be
-    // caught in the middle.
-    image = dir.Write("fw.s37", sim::MakeSRecordImage(200 * 32));
-    ZspValues v;
-    v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
-    v.text = {{"m_strBrandName", "Korvo"},     {"m_strProductName", "Veloma"},
-              {"m_strFirmwareFile", "fw.s37"}, {"m_strLoadModuleFile", "NOFILEHERE"},
-              {"m_strUserAtCommand", ""}};
-    settings = dir.Write("veloma.zsp", ZspBytes(7, v));
-  }
-  ~DetachedUpgrade() override { ::close(noInput); }
+struct DetachedUpgrade : VelomaUpgradeFixture {
   // A Veloma modem that keeps the image it receives.
   std::vector<std::string> SimArgs() const {
     return {kSim, "--family", "veloma", "--set", "image=" + dir.File("received.s37")};

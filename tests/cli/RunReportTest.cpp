@@ -9,6 +9,7 @@
 #include "Processes.h"
 #include "SRecord.h"
 #include "Sha256.h"
+#include "VelomaUpgradeFixture.h"
 #include "fakes/ZspBytes.h"
 
 namespace zefra::test {
@@ -40,22 +41,7 @@ TEST(Sha256, KnownDigests) {
   }
 }
 
-struct RunReport : ::testing::Test {
-  TempDir dir;
-  std::string settings, image;
-  int noInput = ::open("/dev/null", O_RDONLY);
-
-  RunReport() {
-    image = dir.Write("fw.s37", sim::MakeSRecordImage(200 * 32));
-    ZspValues v;
-    v.number = {{"m_nModemFamily", 1}, {"m_nBaudRateIndex", 14}, {"m_nParityIndex", 4}};
-    v.text = {{"m_strBrandName", "Korvo"},     {"m_strProductName", "Veloma"},
-              {"m_strFirmwareFile", "fw.s37"}, {"m_strLoadModuleFile", "NOFILEHERE"},
-              {"m_strUserAtCommand", ""}};
-    settings = dir.Write("veloma.zsp", ZspBytes(7, v));
-  }
-  ~RunReport() override { ::close(noInput); }
-
+struct RunReport : VelomaUpgradeFixture {
   nlohmann::json Report() const {
     const std::string text = TempDir::Read(dir.File("report.json"));
     return nlohmann::json::parse(text, nullptr, false);
